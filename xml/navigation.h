@@ -1,0 +1,105 @@
+#pragma once
+
+/* Navigation among siblings, and queries of one element */
+
+inline bool Ombrel::Xml_node::_equal(char const *query, Token name)
+{
+	unsigned long const n = Ombrel::strlen(query);
+	if (n != name.len())
+		return false;
+	for (unsigned long i = 0; i < n; i++)
+		if (query[i] != name.start()[i])
+			return false;
+	return true;
+}
+
+
+inline char const *Ombrel::Xml_node::_following_position() const
+{
+	return _skip_to_tag(_tags.end_tag.next_token()).start();
+}
+
+
+inline bool Ombrel::Xml_node::_node_valid_at(char const *p) const
+{
+	return _inside(p) && Tags(p, _rest_from(p)).valid();
+}
+
+
+inline Ombrel::Xml_node Ombrel::Xml_node::next() const
+{
+	char const *p = _following_position();
+	if (!_inside(p))
+		throw Nonexistent_sub_node();
+
+	/* the probe's tags serve the node, so its construction cannot fail */
+	Tags const tags(p, _rest_from(p));
+	if (!tags.valid())
+		throw Nonexistent_sub_node();
+
+	return Xml_node(p, _rest_from(p), tags);
+}
+
+
+inline bool Ombrel::Xml_node::last(char const *type) const
+{
+	/* siblings share the region's end, so 'm' is measured against ours */
+	Xml_node m = *this;
+	for (;;) {
+		char const *p = m._following_position();
+		if (!_inside(p))
+			return true;
+
+		Tags const tags(p, _rest_from(p));
+		if (!tags.valid())
+			return true;
+
+		m = Xml_node(p, _rest_from(p), tags);
+
+		if (!type || m.type_is(type))
+			return false;
+	}
+}
+
+
+inline bool Ombrel::Xml_node::has_attribute(char const *name) const
+{
+	Token const first = _first_attribute_token();
+	if (!Xml_attribute::valid_at(first))
+		return false;
+
+	if (!name)
+		return true;
+
+	bool found = false;
+	Xml_attribute::for_each_from(first, [&] (Xml_attribute const &a) {
+		return found = _equal(name, a.name()); });
+	return found;
+}
+
+
+template <typename FN>
+void Ombrel::Xml_node::visit_sub_nodes(FN const &fn) const
+{
+	if (_tags.sub_node_count == 0)
+		return;
+
+	char const *p = _tags.start_tag.next_token().start();
+	if (!_node_valid_at(p))
+		return;
+
+	Xml_node m(p, _rest_from(p));
+	for (;;) {
+		fn(m);
+		if (m.last())
+			return;
+		m = m.next();
+	}
+}
+
+
+inline void Ombrel::Xml_node::print_text(Output &output) const
+{
+	char const *e = _tags.end_tag.next_token().start();
+	output.out_string(_base, (unsigned long)(e - _base));
+}
