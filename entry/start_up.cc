@@ -1,0 +1,28 @@
+#include <cstdlib>
+#include <unistd.h>
+
+#include <entry/startup.h>
+
+void start_up(Libc::Env &env)
+{
+	/* the plug-in sees the environment before the configuration is read */
+	offer_env_to_platform_plugin(env);
+
+	int    argc = 0;
+	char **argv = nullptr;
+	char **envp = nullptr;
+	populate_args_and_env(env, argc, argv, envp);
+
+	/* writable, like every configured argument */
+	char  default_name[] = "vireon";
+	char *default_argv[] = { default_name, nullptr };
+
+	if (argc == 0) {
+		argc = 1;
+		argv = default_argv;
+	}
+
+	environ = envp;
+
+	exit(main(argc, argv, envp));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+/*
+ * The component's environment as the framework's libc hands it over
+ *
+ * On the host it holds the configuration text the launcher read, if any.
+ * The text is borrowed: it must stay unchanged and readable for as long
+ * as the environment is used.
+ */
+
+#include <platform/callable.h>
+#include <xml/xml_node.h>
+
+namespace Libc { class Env; }
+
+
+class Libc::Env
+{
+	private:
+
+		char const    *_config;
+		unsigned long  _config_len;
+		mutable unsigned _hand_overs = 0;
+
+	public:
+
+		using Config_fn = Ombrel::Callable<void, Ombrel::Xml_node const &>::Ft;
+
+		/* environment without configuration */
+		Env();
+
+		/* environment whose configuration is the root element of the text */
+		Env(char const *config, unsigned long len);
+
+		Env(Env const &) = delete;
+		Env &operator = (Env const &) = delete;
+
+		/**
+		 * Call 'fn' once, synchronously, with the configuration node
+		 *
+		 * 'fn' is not called when there is no configuration, nor when the
+		 * text holds no well-formed element (the launcher refuses such a
+		 * text before it starts anything).
+		 */
+		void call_with_config(Config_fn const &fn) const;
+
+		bool has_config() const;
+
+		/* number of configuration hand-overs so far */
+		unsigned config_hand_overs() const;
+};

@@ -1,0 +1,75 @@
+#include <cerrno>
+#include <cstring>
+#include <cxxabi.h>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <exception>
+#include <sys/stat.h>
+
+#include <platform/libc_component.h>
+
+#include "component.h"
+
+namespace {
+
+	/* the mangled name of Libc::Component::construct(Libc::Env&) */
+	char const entry_symbol[] = "_ZN4Libc9Component9constructERNS_3EnvE";
+
+	std::string current_exception_name()
+	{
+		std::type_info *type = abi::__cxa_current_exception_type();
+		if (!type)
+			return "unknown type";
+
+		int status = 0;
+		char *name = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+		std::string const result = (status == 0 && name) ? name : type->name();
+		free(name);
+		return result;
+	}
+}
+
+
+int run_component(std::string const &path, Libc::Env &env, std::string &error)
+{
+	struct stat st;
+	if (stat(path.c_str(), &st) != 0) {
+		error = "'" + path + "': " + strerror(errno);
+		return errno == ENOENT || errno == ENOTDIR ? EXIT_NOT_FOUND : EXIT_NOT_LOADABLE;
+	}
+	if (S_ISDIR(st.st_mode)) {
+		error = "'" + path + "' is a directory, not a component";
+		return EXIT_NOT_LOADABLE;
+	}
+
+	/* a name without a slash is a file here, not a library to search for */
+	std::string const file = path.find('/') == std::string::npos ? "./" + path : path;
+
+	void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+	if (!handle) {
+		error = dlerror();
+		return EXIT_NOT_LOADABLE;
+	}
+
+	using Construct = void (*)(Libc::Env &);
+	auto construct = (Construct)dlsym(handle, entry_symbol);
+	if (!construct) {
+		error = "'" + path + "' has no entry point Libc::Component::construct(Libc::Env&): "
+		        "a component links against vireon.lib.so";
+		return EXIT_NOT_LOADABLE;
+	}
+
+	try {
+		construct(env);
+	}
+	catch (std::exception const &e) {
+		error = "an exception left the component's entry point: "
+		      + current_exception_name() + ": " + e.what();
+		return EXIT_LAUNCHER_FAILED;
+	}
+	catch (...) {
+		error = "an exception left the component's entry point: " + current_exception_name();
+		return EXIT_LAUNCHER_FAILED;
+	}
+	return 0;
+}

@@ -1,0 +1,77 @@
+/*
+ * ombrel-run: starts a component on Linux the way the Ombrel framework
+ * does, with a configuration file, a log and files presented to it.
+ */
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <platform/host.h>
+
+#include "component.h"
+#include "config_file.h"
+#include "namespace_binds.h"
+#include "options.h"
+
+#ifndef OMBREL_RUN_VERSION
+#define OMBREL_RUN_VERSION "unknown"
+#endif
+
+namespace {
+
+	int failure(std::string const &message, int status = EXIT_LAUNCHER_FAILED)
+	{
+		fprintf(stderr, "ombrel-run: %s\n", message.c_str());
+		return status;
+	}
+}
+
+
+int main(int argc, char **argv)
+{
+	std::string error;
+	Options const options = parse_options(argc, argv, error);
+
+	if (!error.empty()) {
+		fprintf(stderr, "ombrel-run: %s\nTry 'ombrel-run --help' for more information.\n",
+		        error.c_str());
+		return EXIT_LAUNCHER_FAILED;
+	}
+	if (options.help) {
+		fputs(usage_text, stdout);
+		return 0;
+	}
+	if (options.version) {
+		printf("ombrel-run (vireon) %s\n", OMBREL_RUN_VERSION);
+		return 0;
+	}
+
+	/* the configuration is checked before anything is loaded */
+	std::vector<char> config;
+	if (options.has_config) {
+		std::string const name = options.config == "-" ? "standard input" : "'" + options.config + "'";
+		if (!read_config(options.config, config, error))
+			return failure("cannot read configuration " + name + ": " + error);
+		if (!check_config(config, error))
+			return failure("configuration " + name + " " + error);
+	}
+
+	if (!options.log.empty()) {
+		int const fd = open(options.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+		if (fd < 0)
+			return failure("cannot open log file '" + options.log + "': " + strerror(errno));
+		Ombrel::Host::log_to(fd);
+	}
+
+	if (!enter_namespace_with_binds(options.binds, error))
+		return failure(error);
+
+	Libc::Env env = options.has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
+	int const status = run_component(options.component, env, error);
+	if (!error.empty())
+		return failure(error, status);
+	return status;
+}

@@ -1,0 +1,127 @@
+#include <cstring>
+
+#include "options.h"
+
+char const usage_text[] =
+	"Usage: ombrel-run [--config FILE|-] [--log FILE] [--bind SRC:DST]... COMPONENT\n"
+	"\n"
+	"Start COMPONENT, a shared object that defines main and links against\n"
+	"vireon.lib.so, the way the Ombrel framework starts a component.\n"
+	"\n"
+	"  --config FILE   the root element of FILE is the component's configuration;\n"
+	"                  '-' reads it from standard input. Without it the component\n"
+	"                  has no configuration.\n"
+	"  --log FILE      write log messages to FILE (created or truncated) instead\n"
+	"                  of standard error\n"
+	"  --bind SRC:DST  present the host file or directory SRC at the absolute path\n"
+	"                  DST to the component, in a private mount namespace; may be\n"
+	"                  given more than once\n"
+	"  --help          show this text and exit\n"
+	"  --version       show the version and exit\n"
+	"\n"
+	"The component's arguments and environment come from the <arg value=\"...\"/>\n"
+	"and <env key=\"...\" value=\"...\"/> elements of its configuration.\n"
+	"\n"
+	"Exit status: the component's, or 125 when ombrel-run fails, 126 when the\n"
+	"component cannot be loaded or has no entry point, 127 when it does not exist.\n";
+
+
+namespace {
+
+	/* value of an option given as '--name VALUE' or '--name=VALUE' */
+	bool option_value(char const *name, int argc, char **argv, int &i,
+	                  std::string &value, std::string &error)
+	{
+		size_t const n = strlen(name);
+		char const  *arg = argv[i];
+
+		if (strncmp(arg, name, n) != 0)
+			return false;
+
+		if (arg[n] == '=') {
+			value = arg + n + 1;
+			return true;
+		}
+		if (arg[n] != 0)
+			return false;
+
+		if (i + 1 >= argc) {
+			error = std::string("option '") + name + "' needs a value";
+			return true;
+		}
+		value = argv[++i];
+		return true;
+	}
+
+	bool parse_bind(std::string const &arg, Bind &bind, std::string &error)
+	{
+		size_t const colon = arg.find(':');
+		if (colon == std::string::npos || colon == 0 || colon + 1 == arg.size()) {
+			error = "--bind '" + arg + "': expected SRC:DST";
+			return false;
+		}
+		bind.src = arg.substr(0, colon);
+		bind.dst = arg.substr(colon + 1);
+		if (bind.dst[0] != '/') {
+			error = "--bind '" + arg + "': DST '" + bind.dst + "' is not an absolute path";
+			return false;
+		}
+		return true;
+	}
+}
+
+
+Options parse_options(int argc, char **argv, std::string &error)
+{
+	Options o;
+	bool options_end = false;
+
+	for (int i = 1; i < argc && error.empty(); i++) {
+		std::string value;
+		char const *arg = argv[i];
+
+		if (!options_end && arg[0] == '-' && arg[1] != 0) {
+
+			if (!strcmp(arg, "--")) { options_end = true; continue; }
+			if (!strcmp(arg, "--help") || !strcmp(arg, "-h")) { o.help = true; continue; }
+			if (!strcmp(arg, "--version")) { o.version = true; continue; }
+
+			if (option_value("--config", argc, argv, i, value, error)) {
+				if (!error.empty()) break;
+				if (o.has_config) { error = "option '--config' given twice"; break; }
+				if (value.empty()) { error = "option '--config' needs a file name"; break; }
+				o.has_config = true;
+				o.config     = value;
+				continue;
+			}
+			if (option_value("--log", argc, argv, i, value, error)) {
+				if (!error.empty()) break;
+				if (!o.log.empty()) { error = "option '--log' given twice"; break; }
+				if (value.empty()) { error = "option '--log' needs a file name"; break; }
+				o.log = value;
+				continue;
+			}
+			if (option_value("--bind", argc, argv, i, value, error)) {
+				if (!error.empty()) break;
+				Bind bind;
+				if (parse_bind(value, bind, error))
+					o.binds.push_back(bind);
+				continue;
+			}
+			error = std::string("unknown option '") + arg + "'";
+			break;
+		}
+
+		if (!o.component.empty()) {
+			error = std::string("unexpected argument '") + arg + "' after COMPONENT "
+			        "(the component's arguments come from <arg> elements of its configuration)";
+			break;
+		}
+		o.component = arg;
+	}
+
+	if (error.empty() && !o.help && !o.version && o.component.empty())
+		error = "missing COMPONENT";
+
+	return o;
+}

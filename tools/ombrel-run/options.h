@@ -1,0 +1,28 @@
+#pragma once
+
+/* The command line of ombrel-run */
+
+#include <string>
+#include <vector>
+
+struct Bind
+{
+	std::string src;  /* host file or directory */
+	std::string dst;  /* absolute path in the component's view */
+};
+
+struct Options
+{
+	bool              help     = false;
+	bool              version  = false;
+	bool              has_config = false;
+	std::string       config;          /* file, or "-" for standard input */
+	std::string       log;             /* empty: standard error */
+	std::vector<Bind> binds;
+	std::string       component;
+};
+
+/* the parsed command line, or an error message in 'error' */
+Options parse_options(int argc, char **argv, std::string &error);
+
+extern char const usage_text[];
