@@ -117,7 +117,8 @@ Options parse_options(int argc, char **argv, std::string &error)
 			        "(the component's arguments come from <arg> elements of its configuration)";
 			break;
 		}
-		o.component = arg;
+		o.component  = arg;
+		options_end = true;  /* what follows COMPONENT is no option of ours */
 	}
 
 	if (error.empty() && !o.help && !o.version && o.component.empty())

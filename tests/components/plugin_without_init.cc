@@ -1,0 +1,3 @@
+/* Test platform plug-in that lacks its initialiser */
+
+extern "C" void initialize_something_else() { }

@@ -1,0 +1,45 @@
+/*
+ * Test component: reports what main received, one fact a line, so that
+ * tests compare exact text. The configured EXIT_STATUS is its status.
+ */
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern char **environ;
+
+int main(int argc, char **argv, char **envp)
+{
+	printf("argc=%d\n", argc);
+	for (int i = 0; i < argc; i++)
+		printf("argv[%d]=%s\n", i, argv[i]);
+	printf("argv[%d]=%s\n", argc, argv[argc] ? "not null" : "null");
+
+	/* every argument is the component's own to modify */
+	if (argc > 0 && argv[0][0]) {
+		char const saved = argv[0][0];
+		argv[0][0] = '#';
+		printf("argv[0] writable=%s\n", argv[0][0] == '#' ? "yes" : "no");
+		argv[0][0] = saved;
+	}
+
+	printf("envp is environ=%s\n", envp == environ ? "yes" : "no");
+	if (!environ) {
+		printf("environ=null\n");
+		return 0;
+	}
+
+	int n = 0;
+	for (; environ[n]; n++)
+		printf("environ[%d]=%s\n", n, environ[n]);
+	printf("environ[%d]=null\n", n);
+
+	/* both vectors lie in one block when the builder allocated one */
+	if (argv[argc + 1] && argv + argc + 1 == envp)
+		printf("one block\n");
+
+	char const *status = getenv("EXIT_STATUS");
+	fflush(stdout);
+	return status ? atoi(status) : 0;
+}

@@ -1,0 +1,345 @@
+/*
+ * End to end: ombrel-run starts real components through vireon.lib.so,
+ * as a user would, and the tests read what main received.
+ */
+
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "../support/printable.h"
+#include "../support/process.h"
+
+namespace {
+
+std::string const launcher   = OMBREL_RUN;
+std::string const report     = REPORT_COMPONENT;
+std::string const plugin_dst = "/qt/plugins/platforms/libqombrel.lib.so";
+
+std::string const plugin_error =
+	"Could not find 'initialize_qpa_plugin' \t\t\t                 function in QPA plugin\n";
+
+/* a file in the test's own scratch directory */
+struct Temp_file
+{
+	std::string path;
+
+	explicit Temp_file(std::string const &content, std::string const &name = "config.xml")
+	{
+		char dir[] = "/tmp/vireon-e2e-XXXXXX";
+		path = std::string(mkdtemp(dir)) + "/" + name;
+		std::ofstream(path, std::ios::binary) << content;
+	}
+	~Temp_file()
+	{
+		unlink(path.c_str());
+		rmdir(path.substr(0, path.rfind('/')).c_str());
+	}
+};
+
+std::string read_file(std::string const &path)
+{
+	std::ifstream f(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+Process_result run(std::vector<std::string> args, std::string const &input = "",
+                   std::vector<std::string> const &env = {})
+{
+	args.insert(args.begin(), launcher);
+	return run_process(args, input, env);
+}
+
+Process_result run_report(std::string const &config)
+{
+	Temp_file const file(config);
+	return run({ "--config", file.path, report });
+}
+
+struct Config_case
+{
+	std::string text;
+	std::string out;     /* exact standard output of the report component */
+	std::string err;     /* exact standard error: the log */
+	int         status = 0;
+};
+
+PRINT_CASE_BY_TEXT(Config_case)
+
+Config_case const config_cases[] = {
+	{ "<config/>",
+	  "argc=1\nargv[0]=vireon\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
+	  "environ[0]=null\n", "" },
+
+	{ "<config>\n  <arg value=\"-v\"/>\n  <!-- c -->\n  <env key=\"LANG\" value=\"C\"/>\n</config>\n",
+	  "argc=1\nargv[0]=-v\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
+	  "environ[0]=LANG=C\nenviron[1]=null\none block\n", "" },
+
+	{ "<config><arg value=\"-v\"/><arg value=\"x\"/></config>",
+	  "argc=2\nargv[0]=-v\nargv[1]=x\nargv[2]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
+	  "environ[0]=null\n", "" },
+
+	{ "<config><env key=\"A\" value=\"1\"/><env key=\"B\" value=\"two words\"/></config>",
+	  "argc=1\nargv[0]=vireon\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
+	  "environ[0]=A=1\nenviron[1]=B=two words\nenviron[2]=null\n", "" },
+
+	{ "<config><env/><arg/><env key=\"K\" value=\"1\"/><arg value=\"a\"/>"
+	  "<env key=\"L\" value=\"2\"/><env key=\"M\"/></config>",
+	  "argc=1\nargv[0]=a\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
+	  "environ[0]=K=1\nenviron[1]=L=2\nenviron[2]=null\none block\n",
+	  "<env> node lacks 'key' attribute\n<env> node lacks 'value' attribute\n"
+	  "<env> node lacks 'value' attribute\n" },
+
+	{ "<config><Arg value=\"x\"/><args value=\"x\"/><ar value=\"x\"/><ENV key=\"A\" value=\"1\"/>"
+	  "<sub><arg value=\"nested\"/></sub></config>",
+	  "argc=1\nargv[0]=vireon\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
+	  "environ[0]=null\n", "" },
+
+	{ "<config><arg value=\"a\"/><x></y><arg value=\"b\"/></config>",
+	  "argc=1\nargv[0]=a\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
+	  "environ[0]=null\n", "" },
+
+	{ "<config><arg value=\"a b &amp; &lt; ' > \xc3\xa4\"/><arg value=\"\"/></config>",
+	  "argc=2\nargv[0]=a b &amp; &lt; ' > \xc3\xa4\nargv[1]=\nargv[2]=null\nargv[0] writable=yes\n"
+	  "envp is environ=yes\nenviron[0]=null\n", "" },
+
+	{ "<config><env key=\"EXIT_STATUS\" value=\"3\"/></config>",
+	  "argc=1\nargv[0]=vireon\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
+	  "environ[0]=EXIT_STATUS=3\nenviron[1]=null\n", "", 3 },
+
+	{ "<?xml version=\"1.0\"?>\n<!-- leading comment -->\n<config>"
+	  "<env value=\"1\" key=\"A\" key=\"B\"/><arg value=\"x\" value=\"y\"/></config>",
+	  "argc=1\nargv[0]=y\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
+	  "environ[0]=AB=1\nenviron[1]=null\none block\n", "" },
+};
+
+class Configuration : public testing::TestWithParam<Config_case> { };
+
+} // namespace
+
+TEST_P(Configuration, main_sees_what_the_configuration_says)
+{
+	Config_case const &c = GetParam();
+	Process_result const r = run_report(c.text);
+	EXPECT_EQ(r.out, c.out);
+	EXPECT_EQ(r.err, c.err);
+	EXPECT_EQ(r.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Configuration, testing::ValuesIn(config_cases));
+
+
+TEST(Launcher, without_configuration_environ_is_null)
+{
+	Process_result const r = run({ report });
+	EXPECT_EQ(r.out, "argc=1\nargv[0]=vireon\nargv[1]=null\nargv[0] writable=yes\n"
+	                 "envp is environ=yes\nenviron=null\n");
+	EXPECT_EQ(r.err, "");
+	EXPECT_EQ(r.status, 0);
+}
+
+TEST(Launcher, configuration_from_standard_input)
+{
+	Process_result const r = run({ "--config", "-", report },
+	                             "<config><arg value=\"from-stdin\"/></config>");
+	EXPECT_NE(r.out.find("argv[0]=from-stdin\n"), std::string::npos) << r.out;
+	EXPECT_EQ(r.status, 0);
+}
+
+TEST(Launcher, option_with_equals_sign)
+{
+	Temp_file const file("<config><arg value=\"eq\"/></config>");
+	Process_result const r = run({ "--config=" + file.path, report });
+	EXPECT_NE(r.out.find("argv[0]=eq\n"), std::string::npos) << r.out;
+}
+
+TEST(Launcher, log_file_receives_the_messages)
+{
+	Temp_file const config("<config><env/><arg value=\"x\"/></config>");
+	Temp_file const log("stale content that must go\n", "log.txt");
+
+	Process_result const r = run({ "--config", config.path, "--log", log.path, report });
+	EXPECT_EQ(r.err, "");
+	EXPECT_EQ(r.status, 0);
+	EXPECT_EQ(read_file(log.path),
+	          "<env> node lacks 'key' attribute\n<env> node lacks 'value' attribute\n");
+}
+
+
+namespace {
+
+struct Refusal_case
+{
+	std::string              text;   /* name of the case */
+	std::vector<std::string> args;
+	std::string              config; /* written to a file named by "CONFIG" in args */
+	int                      status;
+	std::string              message;
+};
+
+PRINT_CASE_BY_TEXT(Refusal_case)
+
+Refusal_case const refusal_cases[] = {
+	{ "empty configuration",   { "--config", "CONFIG", report }, "", 125, "config.xml' is empty" },
+	{ "no element",            { "--config", "CONFIG", report }, "just text", 125, "holds no XML element" },
+	{ "end tag first",         { "--config", "CONFIG", report }, "\n</config>", 125,
+	  "begins with the end tag </config> at line 2" },
+	{ "unclosed root",         { "--config", "CONFIG", report }, "<config>\n<arg value=\"x\"/>", 125,
+	  "<config> at line 1 has no matching end tag </config>" },
+	{ "misnamed end tag",      { "--config", "CONFIG", report }, "<config></conf>", 125,
+	  "has no matching end tag" },
+	{ "unreadable config",     { "--config", "/nonexistent/config.xml", report }, "", 125,
+	  "cannot read configuration '/nonexistent/config.xml': No such file or directory" },
+	{ "unknown option",        { "--verbose", report }, "", 125, "unknown option '--verbose'" },
+	{ "missing component",     { "--config", "CONFIG" }, "<c/>", 125, "missing COMPONENT" },
+	{ "no arguments",          { }, "", 125, "missing COMPONENT" },
+	{ "option without value",  { "--config" }, "", 125, "option '--config' needs a value" },
+	{ "config twice",          { "--config", "CONFIG", "--config", "CONFIG", report }, "<c/>", 125,
+	  "option '--config' given twice" },
+	{ "argument after component", { report, "--fullscreen" }, "", 125,
+	  "unexpected argument '--fullscreen' after COMPONENT" },
+	{ "unwritable log",        { "--log", "/nonexistent/dir/log", report }, "", 125,
+	  "cannot open log file '/nonexistent/dir/log'" },
+	{ "bind without colon",    { "--bind", "/tmp", report }, "", 125, "expected SRC:DST" },
+	{ "bind relative target",  { "--bind", "/tmp:qt", report }, "", 125, "is not an absolute path" },
+	{ "bind missing source",   { "--bind", "/nonexistent:/qt/x", report }, "", 125,
+	  "--bind source '/nonexistent'" },
+	{ "bind onto root",        { "--bind", "/tmp:/", report }, "", 125, "must not be '/'" },
+	{ "nonexistent component", { "/nonexistent/component.lib.so" }, "", 127,
+	  "'/nonexistent/component.lib.so': No such file or directory" },
+	{ "component is a directory", { "/tmp" }, "", 126, "is a directory" },
+	{ "no entry point",        { NO_ENTRY_COMPONENT }, "", 126,
+	  "has no entry point Libc::Component::construct(Libc::Env&)" },
+	{ "unresolved symbol",     { UNRESOLVED_COMPONENT }, "", 126,
+	  "undefined symbol: function_that_nothing_defines" },
+	{ "not a shared object",   { "--config", "CONFIG", "CONFIG" }, "<c/>", 126, "config.xml" },
+};
+
+class Refusal : public testing::TestWithParam<Refusal_case> { };
+
+} // namespace
+
+TEST_P(Refusal, says_what_is_wrong_and_starts_nothing)
+{
+	Refusal_case const &c = GetParam();
+	Temp_file const config(c.config);
+
+	std::vector<std::string> args = c.args;
+	for (auto &a : args)
+		if (a == "CONFIG")
+			a = config.path;
+
+	Process_result const r = run(args);
+	EXPECT_EQ(r.status, c.status) << r.err;
+	EXPECT_EQ(r.out, "");
+	EXPECT_EQ(r.err.rfind("ombrel-run: ", 0), 0u) << r.err;
+	EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Refusal, testing::ValuesIn(refusal_cases));
+
+
+TEST(Launcher, help_and_version)
+{
+	Process_result const help = run({ "--help" });
+	EXPECT_EQ(help.status, 0);
+	EXPECT_EQ(help.out.rfind("Usage: ombrel-run [--config FILE|-] [--log FILE] [--bind SRC:DST]... COMPONENT\n", 0), 0u);
+
+	Process_result const version = run({ "--version" });
+	EXPECT_EQ(version.status, 0);
+	EXPECT_EQ(version.out.rfind("ombrel-run (vireon) ", 0), 0u);
+}
+
+
+TEST(Platform_plugin, without_initialiser_the_component_stops_before_main)
+{
+	/* the configuration would log if it were read */
+	Temp_file const config("<config><env/><arg value=\"x\"/></config>");
+	Process_result const r = run({ "--bind", std::string(PLUGIN_WITHOUT_INIT) + ":" + plugin_dst,
+	                               "--config", config.path, report });
+	EXPECT_EQ(r.status, 1);
+	EXPECT_EQ(r.out, "");
+	EXPECT_EQ(r.err.size(), 82u);
+	EXPECT_EQ(r.err, plugin_error);
+}
+
+TEST(Platform_plugin, initialiser_runs_before_the_configuration_is_read)
+{
+	Temp_file const config("<config><arg value=\"x\"/><env key=\"A\" value=\"1\"/></config>");
+	Process_result const r = run({ "--bind", std::string(PLUGIN_WITH_INIT) + ":" + plugin_dst,
+	                               "--config", config.path, report },
+	                             "", { "HOST_MARK=launcher" });
+	EXPECT_EQ(r.status, 0);
+	/* at that time the environment is still the launcher's, not the configured one */
+	EXPECT_EQ(r.err, "plugin: configuration handed over 0 times, has config=yes, HOST_MARK=launcher\n");
+	EXPECT_EQ(r.out, "argc=1\nargv[0]=x\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
+	                 "environ[0]=A=1\nenviron[1]=null\none block\n");
+}
+
+TEST(Platform_plugin, exception_from_the_initialiser_is_reported)
+{
+	Process_result const r = run({ "--bind", std::string(PLUGIN_THROWING) + ":" + plugin_dst, report });
+	EXPECT_EQ(r.status, 125);
+	EXPECT_EQ(r.out, "");
+	EXPECT_NE(r.err.find("an exception left the component's entry point: std::runtime_error: "
+	                     "plug-in cannot reach the display"), std::string::npos) << r.err;
+}
+
+TEST(Platform_plugin, no_plugin_no_output)
+{
+	struct stat st;
+	ASSERT_NE(stat(plugin_dst.c_str(), &st), 0) << "the host must not have the plug-in path";
+	Process_result const r = run({ report });
+	EXPECT_EQ(r.err, "");
+	EXPECT_EQ(r.status, 0);
+}
+
+TEST(Bind, presents_files_without_touching_the_host)
+{
+	Temp_file const data("payload", "data.txt");
+	std::string const dir = data.path.substr(0, data.path.rfind('/'));
+
+	/* a bind below an existing host directory and one in a new tree */
+	Process_result const r = run({ "--bind", data.path + ":/qt/data/file.txt",
+	                               "--bind", dir + ":/tmp/vireon-bind-test/dir",
+	                               "--bind", PLUGIN_WITH_INIT + std::string(":") + plugin_dst,
+	                               report });
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_NE(r.err.find("plugin: configuration handed over 0 times"), std::string::npos) << r.err;
+
+	struct stat st;
+	EXPECT_NE(stat("/qt", &st), 0);
+	EXPECT_NE(stat("/tmp/vireon-bind-test", &st), 0);
+}
+
+
+TEST(Artefacts, library_exports_only_its_entry_point)
+{
+	Process_result const r = run_process({ "/usr/bin/nm", "-D", "--defined-only", VIREON_LIBRARY });
+	ASSERT_EQ(r.status, 0) << r.err;
+
+	std::vector<std::string> symbols;
+	size_t pos = 0;
+	while (pos < r.out.size()) {
+		size_t const end = r.out.find('\n', pos);
+		std::string const line = r.out.substr(pos, end - pos);
+		symbols.push_back(line.substr(line.rfind(' ') + 1));
+		pos = end + 1;
+	}
+	EXPECT_EQ(symbols, std::vector<std::string> { "_ZN4Libc9Component9constructERNS_3EnvE" });
+}
+
+TEST(Artefacts, library_leaves_main_to_the_component)
+{
+	Process_result const r = run_process({ "/usr/bin/nm", "-D", "--undefined-only", VIREON_LIBRARY });
+	EXPECT_NE(r.out.find(" U main\n"), std::string::npos) << r.out;
+}
+
+TEST(Artefacts, launcher_exports_no_main)
+{
+	Process_result const r = run_process({ "/usr/bin/nm", "-D", "--defined-only", OMBREL_RUN });
+	EXPECT_EQ(r.out.find(" main\n"), std::string::npos) << r.out;
+}
