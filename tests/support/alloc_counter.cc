@@ -15,10 +15,13 @@ namespace {
 	unsigned long counted   = 0;
 	unsigned long fail_n    = 0;
 	bool          fail_rest = false;
+	unsigned long sizes[Alloc_counter::MAX_RECORDED];
 
 	/* true when this allocation is to fail */
-	bool count_one()
+	bool count_one(size_t size)
 	{
+		if (counted < Alloc_counter::MAX_RECORDED)
+			sizes[counted] = size;
 		counted++;
 		if (!fail_n)
 			return false;
@@ -29,6 +32,11 @@ namespace {
 }
 
 unsigned long Alloc_counter::count() { return counted; }
+
+unsigned long Alloc_counter::size_of(unsigned long i)
+{
+	return i < counted && i < MAX_RECORDED ? sizes[i] : 0;
+}
 
 void Alloc_counter::reset() { counted = 0; }
 
@@ -41,17 +49,17 @@ void Alloc_counter::fail_at(unsigned long n, bool all_after)
 
 extern "C" void *__wrap_malloc(size_t n)
 {
-	return count_one() ? nullptr : __real_malloc(n);
+	return count_one(n) ? nullptr : __real_malloc(n);
 }
 
 extern "C" void *__wrap_calloc(size_t n, size_t size)
 {
-	return count_one() ? nullptr : __real_calloc(n, size);
+	return count_one(n * size) ? nullptr : __real_calloc(n, size);
 }
 
 extern "C" void *__wrap_realloc(void *p, size_t n)
 {
-	return count_one() ? nullptr : __real_realloc(p, n);
+	return count_one(n) ? nullptr : __real_realloc(p, n);
 }
 
 void *operator new(size_t n)

@@ -14,6 +14,11 @@ namespace Alloc_counter {
 
 	void reset();
 
+	/* requested size of the i-th allocation since the last reset, for
+	 * the first MAX_RECORDED ones */
+	enum { MAX_RECORDED = 256 };
+	unsigned long size_of(unsigned long i);
+
 	/* let the n-th allocation from now on (counted from 1) return null,
 	 * and every one after it as well if 'all_after' is set; 0 disarms */
 	void fail_at(unsigned long n, bool all_after = false);
