@@ -3,6 +3,7 @@
  * tests compare exact text. The configured EXIT_STATUS is its status.
  */
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,7 @@ int main(int argc, char **argv, char **envp)
 	printf("environ[%d]=null\n", n);
 
 	/* both vectors lie in one block when the builder allocated one */
-	if (argv[argc + 1] && argv + argc + 1 == envp)
+	if ((uintptr_t)argv + (unsigned)(argc + 1) * sizeof(char *) == (uintptr_t)envp)
 		printf("one block\n");
 
 	char const *status = getenv("EXIT_STATUS");

@@ -80,7 +80,7 @@ Config_case const config_cases[] = {
 
 	{ "<config><arg value=\"-v\"/><arg value=\"x\"/></config>",
 	  "argc=2\nargv[0]=-v\nargv[1]=x\nargv[2]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
-	  "environ[0]=null\n", "" },
+	  "environ[0]=null\none block\n", "" },
 
 	{ "<config><env key=\"A\" value=\"1\"/><env key=\"B\" value=\"two words\"/></config>",
 	  "argc=1\nargv[0]=vireon\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
@@ -100,11 +100,11 @@ Config_case const config_cases[] = {
 
 	{ "<config><arg value=\"a\"/><x></y><arg value=\"b\"/></config>",
 	  "argc=1\nargv[0]=a\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
-	  "environ[0]=null\n", "" },
+	  "environ[0]=null\none block\n", "" },
 
 	{ "<config><arg value=\"a b &amp; &lt; ' > \xc3\xa4\"/><arg value=\"\"/></config>",
 	  "argc=2\nargv[0]=a b &amp; &lt; ' > \xc3\xa4\nargv[1]=\nargv[2]=null\nargv[0] writable=yes\n"
-	  "envp is environ=yes\nenviron[0]=null\n", "" },
+	  "envp is environ=yes\nenviron[0]=null\none block\n", "" },
 
 	{ "<config><env key=\"EXIT_STATUS\" value=\"3\"/></config>",
 	  "argc=1\nargv[0]=vireon\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
@@ -188,9 +188,11 @@ Refusal_case const refusal_cases[] = {
 	{ "end tag first",         { "--config", "CONFIG", report }, "\n</config>", 125,
 	  "begins with the end tag </config> at line 2" },
 	{ "unclosed root",         { "--config", "CONFIG", report }, "<config>\n<arg value=\"x\"/>", 125,
-	  "<config> at line 1 has no matching end tag </config>" },
-	{ "misnamed end tag",      { "--config", "CONFIG", report }, "<config></conf>", 125,
-	  "has no matching end tag" },
+	  "is not a well-formed XML element: <config> opened at line 1 is not closed" },
+	{ "misnamed end tag",      { "--config", "CONFIG", report }, "<config>\n<env key=\"A\">\n</config>", 125,
+	  "the end tag </config> at line 3 does not match <env> opened at line 2" },
+	{ "unclosed quote",        { "--config", "CONFIG", report }, "<config>\n<arg value=\"x/>\n</config>", 125,
+	  "the double quote at line 2 is never closed" },
 	{ "unreadable config",     { "--config", "/nonexistent/config.xml", report }, "", 125,
 	  "cannot read configuration '/nonexistent/config.xml': No such file or directory" },
 	{ "unknown option",        { "--verbose", report }, "", 125, "unknown option '--verbose'" },

@@ -53,6 +53,52 @@ namespace {
 	{
 		return std::string(tag.name().start(), tag.name().len());
 	}
+
+	/*
+	 * Why the root element is not well-formed: walks its tags with a stack of
+	 * open elements and names the first tag, quote or NUL that breaks it
+	 */
+	std::string explain_unclosed(std::vector<char> const &text, Xml_node::Tag const &root)
+	{
+		using Token = Xml_node::Token;
+		using Tag   = Xml_node::Tag;
+
+		/* lines are counted only for the message, to keep the walk linear */
+		struct Open { std::string name; char const *at; };
+		std::vector<Open> open { { name_of(root), root.token().start() } };
+
+		Token t = root.next_token();
+		for (;;) {
+			t = Xml_node::_skip_to_tag(t);
+			if (t.len() == 0)
+				break;
+
+			Tag const tag(t);
+			if (tag.kind() == Tag::START)
+				open.push_back({ name_of(tag), t.start() });
+
+			if (tag.kind() == Tag::END) {
+				if (name_of(tag) != open.back().name)
+					return "the end tag </" + name_of(tag) + "> at " + line_of(text, t.start())
+					     + " does not match <" + open.back().name + "> opened at "
+					     + line_of(text, open.back().at);
+				open.pop_back();
+				if (open.empty())
+					break;
+			}
+			t = tag.next_token();
+		}
+
+		char const *end = text.data() + text.size();
+		if (t.start() && t.start() < end) {
+			if (*t.start() == 0)
+				return "a NUL byte at " + line_of(text, t.start()) + " ends the text inside <"
+				     + open.back().name + "> opened at " + line_of(text, open.back().at);
+			if (*t.start() == '"')
+				return "the double quote at " + line_of(text, t.start()) + " is never closed";
+		}
+		return "<" + open.back().name + "> opened at " + line_of(text, open.back().at) + " is not closed";
+	}
 }
 
 
@@ -78,11 +124,7 @@ bool check_config(std::vector<char> const &text, std::string &error)
 		      + line_of(text, start.token().start()) + ", not with an element";
 		break;
 	default:
-		error = "is not a well-formed XML element: <" + name_of(start) + "> at "
-		      + line_of(text, start.token().start())
-		      + " has no matching end tag </" + name_of(start) + ">"
-		      + " (check the nesting of the elements inside it, unclosed"
-		        " quotes and NUL bytes)";
+		error = "is not a well-formed XML element: " + explain_unclosed(text, start);
 	}
 	return false;
 }
