@@ -345,3 +345,43 @@ TEST(Artefacts, launcher_exports_no_main)
 	Process_result const r = run_process({ "/usr/bin/nm", "-D", "--defined-only", OMBREL_RUN });
 	EXPECT_EQ(r.out.find(" main\n"), std::string::npos) << r.out;
 }
+
+
+namespace {
+
+/* whether user 'nobody' can reach and read 'path' */
+bool readable_by_others(std::string path)
+{
+	struct stat st;
+	if (stat(path.c_str(), &st) != 0 || !(st.st_mode & S_IROTH))
+		return false;
+	while ((path = path.substr(0, path.rfind('/'))).size())
+		if (stat(path.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+			return false;
+	return true;
+}
+
+} // namespace
+
+TEST(Bind, works_for_an_unprivileged_user_through_a_user_namespace)
+{
+	std::vector<std::string> prefix;
+	if (geteuid() == 0) {
+		if (access("/usr/bin/setpriv", X_OK) != 0)
+			GTEST_SKIP() << "setpriv is needed to drop root";
+		for (std::string const &p : { launcher, report, std::string(PLUGIN_WITH_INIT) })
+			if (!readable_by_others(p))
+				GTEST_SKIP() << p << " is not reachable for an unprivileged user";
+		prefix = { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
+	}
+	prefix.push_back(launcher);
+	for (std::string const &a : { std::string("--bind"), PLUGIN_WITH_INIT + std::string(":") + plugin_dst, report })
+		prefix.push_back(a);
+
+	Process_result const r = run_process(prefix);
+	if (r.err.find("cannot create a user and mount namespace") != std::string::npos)
+		GTEST_SKIP() << "user namespaces are not allowed here: " << r.err;
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(r.err, "plugin: configuration handed over 0 times, has config=no, HOST_MARK=unset\n");
+	EXPECT_NE(r.out.find("argv[0]=vireon\n"), std::string::npos) << r.out;
+}
