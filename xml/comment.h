@@ -2,7 +2,14 @@
 
 /* Recognition of a comment, from "<!--" to the first following "-->" */
 
+#include <cstring>
+
 inline Ombrel::Xml_node::Comment::Comment(Token t)
+: Comment(t, _Scan_hint { }.fresh())
+{ }
+
+
+inline Ombrel::Xml_node::Comment::Comment(Token t, _Scan_hint &hint)
 : _next_token(), _valid(false)
 {
 	static char const opener[] = "<!--";
@@ -32,11 +39,34 @@ inline Ombrel::Xml_node::Comment::Comment(Token t)
 	if (r < closer_len)
 		return;
 
-	while (!(p[0] == closer[0] && p[1] == closer[1] && p[2] == closer[2])) {
+	char const *const region_end = p + r;
+	bool const same_region = (hint.region_end == region_end);
+
+	if (same_region && hint.no_closer_from && p >= hint.no_closer_from)
+		return;
+
+	auto const no_closer = [&] () {
+		if (!same_region || !hint.no_closer_from || u.start() < hint.no_closer_from)
+			hint = { u.start(), region_end };
+	};
+
+	/* a closer begins at a '-': jump from one to the next */
+	for (;;) {
+		char const *dash = (char const *)memchr(p, '-', r - (closer_len - 1));
+		if (!dash) {
+			no_closer();
+			return;
+		}
+		r -= (unsigned long)(dash - p);
+		p  = dash;
+		if (p[1] == closer[1] && p[2] == closer[2])
+			break;
 		p++;
 		r--;
-		if (r < closer_len)
+		if (r < closer_len) {
+			no_closer();
 			return;
+		}
 	}
 
 	/* scanning resumes at the closer's second character */

@@ -4,10 +4,17 @@
 
 inline Ombrel::Xml_node::Token Ombrel::Xml_node::_skip_to_tag(Token t)
 {
+	_Scan_hint hint { };
+	return _skip_to_tag(t, hint);
+}
+
+
+inline Ombrel::Xml_node::Token Ombrel::Xml_node::_skip_to_tag(Token t, _Scan_hint &hint)
+{
 	for (;;) {
 		t = t.skip_whitespace();
 
-		Comment const comment(t);
+		Comment const comment(t, hint);
 		if (comment.valid()) {
 			t = comment.next_token();
 			continue;
@@ -25,6 +32,14 @@ inline Ombrel::Xml_node::Token Ombrel::Xml_node::_skip_to_tag(Token t)
 inline Ombrel::Xml_node::Tag
 Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count)
 {
+	_Scan_hint hint { };
+	return _search_end_tag(start, sub_node_count, hint);
+}
+
+
+inline Ombrel::Xml_node::Tag
+Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, _Scan_hint &hint)
+{
 	if (start.kind() != Tag::START)
 		return start;
 
@@ -35,7 +50,7 @@ Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count)
 
 	while (c.type() != Token::END) {
 
-		Comment const comment(c);
+		Comment const comment(c, hint);
 		if (comment.valid()) {
 			c = comment.next_token();
 			continue;
@@ -70,11 +85,17 @@ Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count)
 }
 
 
-inline Ombrel::Xml_node::Tags::Tags(char const *base, unsigned long max_len)
+inline Ombrel::Xml_node::Tags::Tags(char const *base, unsigned long max_len,
+                                    _Scan_hint &hint)
 :
 	sub_node_count(0),
-	start_tag(_skip_to_tag(Token(base, max_len))),
-	end_tag(_search_end_tag(start_tag, sub_node_count))
+	start_tag(_skip_to_tag(Token(base, max_len), hint)),
+	end_tag(_search_end_tag(start_tag, sub_node_count, hint))
+{ }
+
+
+inline Ombrel::Xml_node::Tags::Tags(char const *base, unsigned long max_len)
+: Tags(base, max_len, _Scan_hint { }.fresh())
 { }
 
 

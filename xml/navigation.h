@@ -14,9 +14,15 @@ inline bool Ombrel::Xml_node::_equal(char const *query, Token name)
 }
 
 
+inline char const *Ombrel::Xml_node::_following_position(_Scan_hint &hint) const
+{
+	return _skip_to_tag(_tags.end_tag.next_token(), hint).start();
+}
+
+
 inline char const *Ombrel::Xml_node::_following_position() const
 {
-	return _skip_to_tag(_tags.end_tag.next_token()).start();
+	return _following_position(_Scan_hint { }.fresh());
 }
 
 
@@ -28,12 +34,14 @@ inline bool Ombrel::Xml_node::_node_valid_at(char const *p) const
 
 inline Ombrel::Xml_node Ombrel::Xml_node::next() const
 {
-	char const *p = _following_position();
+	_Scan_hint hint { };
+
+	char const *p = _following_position(hint);
 	if (!_inside(p))
 		throw Nonexistent_sub_node();
 
 	/* the probe's tags serve the node, so its construction cannot fail */
-	Tags const tags(p, _rest_from(p));
+	Tags const tags(p, _rest_from(p), hint);
 	if (!tags.valid())
 		throw Nonexistent_sub_node();
 
@@ -44,13 +52,15 @@ inline Ombrel::Xml_node Ombrel::Xml_node::next() const
 inline bool Ombrel::Xml_node::last(char const *type) const
 {
 	/* siblings share the region's end, so 'm' is measured against ours */
+	_Scan_hint hint { };
+
 	Xml_node m = *this;
 	for (;;) {
-		char const *p = m._following_position();
+		char const *p = m._following_position(hint);
 		if (!_inside(p))
 			return true;
 
-		Tags const tags(p, _rest_from(p));
+		Tags const tags(p, _rest_from(p), hint);
 		if (!tags.valid())
 			return true;
 
@@ -84,16 +94,26 @@ void Ombrel::Xml_node::visit_sub_nodes(FN const &fn) const
 	if (_tags.sub_node_count == 0)
 		return;
 
-	char const *p = _tags.start_tag.next_token().start();
-	if (!_node_valid_at(p))
-		return;
+	/*
+	 * One probe per sibling: the tags that tell whether a sibling follows
+	 * (what 'last()' asks) serve as the sibling's own (what 'next()' would
+	 * build again). The siblings share this node's region end, so
+	 * measuring from here answers as measuring from each of them would.
+	 */
+	_Scan_hint hint { };
 
-	Xml_node m(p, _rest_from(p));
+	char const *p = _tags.start_tag.next_token().start();
 	for (;;) {
-		fn(m);
-		if (m.last())
+		if (!_inside(p))
 			return;
-		m = m.next();
+
+		Tags const tags(p, _rest_from(p), hint);
+		if (!tags.valid())
+			return;
+
+		Xml_node const m(p, _rest_from(p), tags);
+		fn(m);
+		p = m._following_position(hint);
 	}
 }
 

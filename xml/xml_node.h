@@ -51,6 +51,24 @@ class Ombrel::Xml_node
 				Token next_token() const;
 		};
 
+		/*
+		 * What one operation learned while it scanned, for the rest of
+		 * the same operation: a failed search for a comment's closer
+		 * proves that no "-->" begins at or after its start, up to the
+		 * end of the region. Later openers in that stretch then fail at
+		 * once instead of searching to the end again, which keeps texts
+		 * full of unclosed "<!--" linear. It lives on the operation's
+		 * stack and is never kept between calls.
+		 */
+		struct _Scan_hint
+		{
+			char const *no_closer_from = nullptr;
+			char const *region_end     = nullptr;
+
+			/* a fresh hint as an lvalue, for the length of one call */
+			_Scan_hint &fresh() { return *this; }
+		};
+
 		/* comment from "<!--" to the first following "-->" */
 		class Comment
 		{
@@ -62,6 +80,8 @@ class Ombrel::Xml_node
 			public:
 
 				explicit Comment(Token t);
+
+				Comment(Token t, _Scan_hint &hint);
 
 				bool  valid()      const { return _valid; }
 				Token next_token() const { return _next_token; }
@@ -75,6 +95,8 @@ class Ombrel::Xml_node
 
 			Tags(char const *base, unsigned long max_len);
 
+			Tags(char const *base, unsigned long max_len, _Scan_hint &hint);
+
 			bool valid() const
 			{
 				return start_tag.kind() == Tag::EMPTY
@@ -84,6 +106,9 @@ class Ombrel::Xml_node
 
 		static Tag   _search_end_tag(Tag start, int &sub_node_count);
 		static Token _skip_to_tag(Token t);
+
+		static Tag   _search_end_tag(Tag start, int &sub_node_count, _Scan_hint &hint);
+		static Token _skip_to_tag(Token t, _Scan_hint &hint);
 
 	private:
 
@@ -109,6 +134,7 @@ class Ombrel::Xml_node
 		}
 
 		char const *_following_position() const;
+		char const *_following_position(_Scan_hint &hint) const;
 
 		bool _node_valid_at(char const *p) const;
 

@@ -4,13 +4,32 @@
  * The reader's probes must agree with its constructors: at every position
  * of a text, 'Xml_attribute::valid_at' holds exactly when the attribute
  * constructor does not throw, and an element whose tags are valid never
- * throws while one whose tags are invalid always does.
+ * throws while one whose tags are invalid always does. And every answer
+ * must be the plain reference reader's.
+ *
+ * With VIREON_CORPUS_OUT set to a directory, each text is also written
+ * there, which is how the fuzzers' seed corpus is made from the tables.
  */
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <xml/xml_node.h>
 
 #include "guarded_text.h"
+#include "reader_comparison.h"
+
+inline void save_to_corpus(std::string_view text)
+{
+	char const *dir = getenv("VIREON_CORPUS_OUT");
+	if (!dir)
+		return;
+	std::string const name = std::string(dir) + "/table-"
+	                       + std::to_string(std::hash<std::string_view>()(text));
+	std::ofstream(name, std::ios::binary) << text;
+}
 
 inline void expect_probes_agree(std::string_view text)
 {
@@ -18,6 +37,9 @@ inline void expect_probes_agree(std::string_view text)
 	using Token = Xml_attribute::Token;
 
 	Guarded_text const g(text);
+	save_to_corpus(text);
+
+	EXPECT_EQ(Reader_comparison::compare(g.start(), g.len()), "");
 
 	for (unsigned long i = 0; i <= g.len(); i++) {
 		char const   *p    = g.start() + i;
