@@ -3,6 +3,9 @@
 
 #include <entry/startup.h>
 
+/* the application's main, bound when the component is loaded */
+extern "C" int main(int argc, char **argv, char **envp);
+
 void start_up(Libc::Env &env)
 {
 	/* the plug-in sees the environment before the configuration is read */

@@ -6,9 +6,6 @@
 
 #include <platform/libc_env.h>
 
-/* the application's main, bound when the component is loaded */
-extern "C" int main(int argc, char **argv, char **envp);
-
 /**
  * Turn the component's configuration into 'argc', 'argv' and 'envp'
  *

@@ -13,6 +13,7 @@
 #include <entry/startup.h>
 
 #include "../support/alloc_counter.h"
+#include "../support/corpus_out.h"
 #include "../support/guarded_text.h"
 #include "../support/log_capture.h"
 
@@ -34,6 +35,8 @@ struct Built_vectors
 	{
 		std::string const text = config ? std::string(config, len == ~0ul ? ::strlen(config) : len) : "";
 		Guarded_text const guarded(text);
+		if (config)
+			save_to_corpus(text);
 		Libc::Env env_with(guarded.start(), guarded.len());
 		Libc::Env env_without;
 

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <algorithm>
 
 extern char **environ;
 
@@ -39,6 +42,20 @@ int main(int argc, char **argv, char **envp)
 	/* both vectors lie in one block when the builder allocated one */
 	if ((uintptr_t)argv + (unsigned)(argc + 1) * sizeof(char *) == (uintptr_t)envp)
 		printf("one block\n");
+
+	/* files named in READ_FILES (separated by ':') show what the component sees */
+	if (char const *files = getenv("READ_FILES")) {
+		std::string list = files;
+		for (size_t at = 0; at <= list.size(); ) {
+			size_t const end = std::min(list.find(':', at), list.size());
+			std::string const path = list.substr(at, end - at);
+			std::ifstream f(path);
+			std::string line;
+			printf("file %s: %s\n", path.c_str(),
+			       f && std::getline(f, line) ? line.c_str() : "(cannot read)");
+			at = end + 1;
+		}
+	}
 
 	char const *status = getenv("EXIT_STATUS");
 	fflush(stdout);

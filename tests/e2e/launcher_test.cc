@@ -304,13 +304,21 @@ TEST(Bind, presents_files_without_touching_the_host)
 	Temp_file const data("payload", "data.txt");
 	std::string const dir = data.path.substr(0, data.path.rfind('/'));
 
-	/* a bind below an existing host directory and one in a new tree */
+	Temp_file const config("<config><env key=\"READ_FILES\" value=\"/qt/data/file.txt:"
+	                       "/tmp/vireon-bind-test/dir/data.txt:" + data.path + "\"/></config>");
+
+	/* binds in a new tree, below an existing host directory, and the plug-in */
 	Process_result const r = run({ "--bind", data.path + ":/qt/data/file.txt",
 	                               "--bind", dir + ":/tmp/vireon-bind-test/dir",
 	                               "--bind", PLUGIN_WITH_INIT + std::string(":") + plugin_dst,
-	                               report });
+	                               "--config", config.path, report });
 	EXPECT_EQ(r.status, 0) << r.err;
 	EXPECT_NE(r.err.find("plugin: configuration handed over 0 times"), std::string::npos) << r.err;
+
+	/* the binds, and the host's own files beside them */
+	EXPECT_NE(r.out.find("file /qt/data/file.txt: payload\n"), std::string::npos) << r.out;
+	EXPECT_NE(r.out.find("file /tmp/vireon-bind-test/dir/data.txt: payload\n"), std::string::npos) << r.out;
+	EXPECT_NE(r.out.find("file " + data.path + ": payload\n"), std::string::npos) << r.out;
 
 	struct stat st;
 	EXPECT_NE(stat("/qt", &st), 0);

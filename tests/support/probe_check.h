@@ -11,25 +11,12 @@
  * there, which is how the fuzzers' seed corpus is made from the tables.
  */
 
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-
 #include <gtest/gtest.h>
 #include <xml/xml_node.h>
 
+#include "corpus_out.h"
 #include "guarded_text.h"
 #include "reader_comparison.h"
-
-inline void save_to_corpus(std::string_view text)
-{
-	char const *dir = getenv("VIREON_CORPUS_OUT");
-	if (!dir)
-		return;
-	std::string const name = std::string(dir) + "/table-"
-	                       + std::to_string(std::hash<std::string_view>()(text));
-	std::ofstream(name, std::ios::binary) << text;
-}
 
 inline void expect_probes_agree(std::string_view text)
 {

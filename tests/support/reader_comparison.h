@@ -103,10 +103,15 @@ namespace Reader_comparison {
 		}
 
 		s += " has " + std::to_string(n.has_attribute());
+
+		/* 'last' with a type passes over siblings, so it is asked for a few */
+		for (char const *type : { "arg", "env" })
+			s += " last " + std::string(type) + " " + std::to_string(n.last(type));
+		s += " last own " + std::to_string(n.last(names[6].c_str()));
+
 		for (std::string const &name : names) {
 			s += " [" + name + "] type " + std::to_string(n.type_is(name.c_str()))
-			   + " has " + std::to_string(n.has_attribute(name.c_str()))
-			   + " last " + std::to_string(n.last(name.c_str()));
+			   + " has " + std::to_string(n.has_attribute(name.c_str()));
 			n.find_attribute(name.c_str(), [&] (ATTR const &a) {
 				auto const v = a.value_text();
 				s += " v@" + std::to_string(v.start - text) + "/" + std::to_string(v.len)

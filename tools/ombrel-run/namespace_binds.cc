@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -56,7 +57,7 @@ namespace {
 		}
 
 		/* nothing done in here may reach the host's mounts */
-		if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+		if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0)
 			fail("cannot make the mounts private");
 	}
 
@@ -85,110 +86,163 @@ namespace {
 		return out.empty() ? "/" : out;
 	}
 
-	/* a detached tmpfs whose root has the mode and owner of 'like' */
-	int new_tmpfs(struct stat const &like)
+	std::string fd_path(int fd, std::string const &name = "")
 	{
-		Fd const fs(fsopen("tmpfs", FSOPEN_CLOEXEC));
-		if (fs.fd < 0)
-			fail("cannot create a tmpfs");
-		if (fsconfig(fs.fd, FSCONFIG_CMD_CREATE, nullptr, nullptr, 0) != 0)
-			fail("cannot create a tmpfs");
-		int const mnt = fsmount(fs.fd, FSMOUNT_CLOEXEC, 0);
-		if (mnt < 0)
-			fail("cannot mount a tmpfs");
-		fchmod(mnt, like.st_mode & 07777);
-		if (fchown(mnt, like.st_uid, like.st_gid) != 0) { /* keeps the mapped owner */ }
-		return mnt;
+		return "/proc/self/fd/" + std::to_string(fd) + (name.empty() ? "" : "/" + name);
 	}
 
-	/* attach a recursive copy of the mount tree at 'src' to 'dir_fd'/'name' */
-	void bind_into(char const *src, int dir_fd, char const *name)
+	/* a tmpfs over 'dir' whose root has the mode and owner of 'like' */
+	void mount_tmpfs(std::string const &dir, struct stat const &like)
 	{
-		Fd const tree(open_tree(AT_FDCWD, src, OPEN_TREE_CLONE | OPEN_TREE_CLOEXEC | AT_RECURSIVE));
-		if (tree.fd < 0)
-			fail(std::string("cannot bind '") + src + "'");
-		if (move_mount(tree.fd, "", dir_fd, name, MOVE_MOUNT_F_EMPTY_PATH) != 0)
-			fail(std::string("cannot bind '") + src + "'");
+		char mode[16];
+		snprintf(mode, sizeof(mode), "mode=%o", like.st_mode & 07777);
+		if (mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, mode) != 0)
+			fail("cannot lay a tmpfs over '" + dir + "'");
+		if (chown(dir.c_str(), like.st_uid, like.st_gid) != 0) { /* keeps the mapped owner */ }
 	}
 
-	/* an empty file or directory in 'dir_fd' to mount something like 'like' on */
-	void make_mount_point(int dir_fd, char const *name, struct stat const &like)
+	/* an empty file or directory to mount something like 'like' on */
+	void make_mount_point(std::string const &path, struct stat const &like)
 	{
 		if (S_ISDIR(like.st_mode)) {
-			if (mkdirat(dir_fd, name, like.st_mode & 07777) != 0 && errno != EEXIST)
-				fail(std::string("cannot create '") + name + "'");
+			if (mkdir(path.c_str(), like.st_mode & 07777) != 0 && errno != EEXIST)
+				fail("cannot create '" + path + "'");
 			return;
 		}
-		Fd const f(openat(dir_fd, name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+		Fd const f(open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
 		if (f.fd < 0)
-			fail(std::string("cannot create '") + name + "'");
+			fail("cannot create '" + path + "'");
 	}
 
-	/* fill a fresh tmpfs with the entries of directory 'dir', as they are */
-	void replicate(std::string const &dir, int mnt)
+	void bind_mount(std::string const &src, std::string const &dst)
 	{
-		DIR *d = opendir(dir.c_str());
-		if (!d)
-			fail("cannot read '" + dir + "'");
+		if (mount(src.c_str(), dst.c_str(), "none", MS_BIND | MS_REC, nullptr) != 0)
+			fail("cannot bind to '" + dst + "'");
+	}
 
-		std::string const prefix = (dir == "/") ? "/" : dir + "/";
+	/*
+	 * Show the entries of the directory open at 'dir_fd' in 'into', each
+	 * as it is: links copied, everything else bound from the original.
+	 * 'source' names the original of an entry.
+	 */
+	template <typename SOURCE>
+	void replicate(int dir_fd, std::string const &into, SOURCE const &source)
+	{
+		DIR *d = fdopendir(dup(dir_fd));
+		if (!d)
+			fail("cannot read '" + into + "'");
+
+		std::string const prefix = (into == "/") ? "/" : into + "/";
 		while (dirent *e = readdir(d)) {
 			if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, ".."))
 				continue;
 
-			std::string const path = prefix + e->d_name;
 			struct stat st;
-			if (lstat(path.c_str(), &st) != 0)
+			if (fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
 				continue;  /* vanished meanwhile */
 
+			std::string const path = prefix + e->d_name;
 			if (S_ISLNK(st.st_mode)) {
 				char target[PATH_MAX];
-				ssize_t const n = readlink(path.c_str(), target, sizeof(target) - 1);
+				ssize_t const n = readlinkat(dir_fd, e->d_name, target, sizeof(target) - 1);
 				if (n < 0)
 					fail("cannot read link '" + path + "'");
 				target[n] = 0;
-				if (symlinkat(target, mnt, e->d_name) != 0)
+				if (symlink(target, path.c_str()) != 0)
 					fail("cannot copy link '" + path + "'");
 				continue;
 			}
-			make_mount_point(mnt, e->d_name, st);
-			bind_into(path.c_str(), mnt, e->d_name);
+			make_mount_point(path, st);
+			bind_mount(source(e->d_name), path);
 		}
 		closedir(d);
 	}
 
-	/* create the directories of 'rel' below 'dir_fd', returning the last one */
-	int make_dirs(int dir_fd, std::string const &rel)
+	/* create the missing directories of 'path' below a tmpfs of ours */
+	void make_parents(std::string const &path)
 	{
-		int fd = dup(dir_fd);
-		size_t i = 0;
-		while (i < rel.size()) {
-			size_t const j = rel.find('/', i);
-			if (j == std::string::npos)
-				break;
-			std::string const part = rel.substr(i, j - i);
-			if (mkdirat(fd, part.c_str(), 0755) != 0 && errno != EEXIST)
-				fail("cannot create directory '" + part + "'");
-			int const sub = openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-			close(fd);
-			if (sub < 0)
-				fail("cannot open directory '" + part + "'");
-			fd = sub;
-			i = j + 1;
+		for (size_t i = path.find('/', 1); i != std::string::npos; i = path.find('/', i + 1)) {
+			std::string const dir = path.substr(0, i);
+			if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST)
+				fail("cannot create directory '" + dir + "'");
 		}
-		return fd;
+	}
+
+	dev_t device_of(std::string const &path)
+	{
+		struct stat st;
+		if (stat(path.c_str(), &st) != 0)
+			fail("cannot look at '" + path + "'");
+		return st.st_dev;
 	}
 
 	struct Binder
 	{
 		std::set<dev_t> own_tmpfs { };  /* tmpfs mounts made here, free to write */
-		bool            root_replaced = false;
+		bool            old_root_attached = false;
+
+		/* a tmpfs over 'dir' that shows what 'dir' held */
+		void cover(std::string const &dir)
+		{
+			Fd const original(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+			struct stat st;
+			if (original.fd < 0 || fstat(original.fd, &st) != 0)
+				fail("cannot open '" + dir + "'");
+
+			mount_tmpfs(dir, st);
+			replicate(original.fd, dir, [&] (char const *name) { return fd_path(original.fd, name); });
+			own_tmpfs.insert(device_of(dir));
+		}
+
+		/*
+		 * A new root on a tmpfs that shows every entry of the old one. The
+		 * tmpfs is laid over /tmp and made the root with pivot_root; that
+		 * moves it off /tmp, so the old root, kept at /.old-root until the
+		 * binds are made, shows its own /tmp again to be bound from.
+		 */
+		void cover_root()
+		{
+			std::string const stage = "/tmp";
+			struct stat st;
+			if (stat("/", &st) != 0)
+				fail("cannot look at '/'");
+
+			mount_tmpfs(stage, st);
+			if (mkdir((stage + "/.old-root").c_str(), 0700) != 0)
+				fail("cannot create a place for the old root");
+			if (syscall(SYS_pivot_root, stage.c_str(), (stage + "/.old-root").c_str()) != 0)
+				fail("cannot change to the new root");
+			if (chdir("/") != 0)
+				fail("cannot enter the new root");
+			old_root_attached = true;
+
+			Fd const old_root(open("/.old-root", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+			if (old_root.fd < 0)
+				fail("cannot open the old root");
+			replicate(old_root.fd, "/", [] (char const *name) {
+				return std::string("/.old-root/") + name; });
+			own_tmpfs.insert(device_of("/"));
+		}
+
+		/* the old root stays until the binds are made: their sources may
+		 * have been opened through it */
+		void finish()
+		{
+			if (!old_root_attached)
+				return;
+			if (umount2("/.old-root", MNT_DETACH) != 0)
+				fail("cannot leave the old root");
+			rmdir("/.old-root");
+		}
 
 		void bind(Bind const &b)
 		{
+			/* opened first: laying a tmpfs may hide the path it came by */
+			Fd const src_fd(open(b.src.c_str(), O_PATH | O_CLOEXEC));
 			struct stat src;
-			if (stat(b.src.c_str(), &src) != 0)
+			if (src_fd.fd < 0 || fstat(src_fd.fd, &src) != 0)
 				fail("--bind source '" + b.src + "'");
+			std::string const src_path = fd_path(src_fd.fd);
 
 			std::string const dst = normalised(b.dst);
 			if (dst == "/")
@@ -199,8 +253,7 @@ namespace {
 				if (S_ISDIR(st.st_mode) != S_ISDIR(src.st_mode))
 					throw Failure { "--bind '" + b.src + "' and '" + dst + "': one is a "
 					                "directory, the other is not" };
-				if (mount(b.src.c_str(), dst.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
-					fail("cannot bind '" + b.src + "' to '" + dst + "'");
+				bind_mount(src_path, dst);
 				return;
 			}
 
@@ -212,40 +265,16 @@ namespace {
 			if (!S_ISDIR(anc.st_mode))
 				throw Failure { "--bind destination '" + dst + "': '" + ancestor + "' is not a directory" };
 
-			std::string const rel = dst.substr(ancestor == "/" ? 1 : ancestor.size() + 1);
-			std::string const leaf = rel.substr(rel.find_last_of('/') + 1);
-
-			if (own_tmpfs.count(anc.st_dev)) {
-				Fd const dir(open(ancestor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-				Fd const last(make_dirs(dir.fd, rel));
-				make_mount_point(last.fd, leaf.c_str(), src);
-				bind_into(b.src.c_str(), last.fd, leaf.c_str());
-				return;
+			if (!own_tmpfs.count(anc.st_dev)) {
+				if (ancestor == "/")
+					cover_root();
+				else
+					cover(ancestor);
 			}
 
-			Fd const mnt(new_tmpfs(anc));
-			replicate(ancestor, mnt.fd);
-			{
-				Fd const last(make_dirs(mnt.fd, rel));
-				make_mount_point(last.fd, leaf.c_str(), src);
-				bind_into(b.src.c_str(), last.fd, leaf.c_str());
-			}
-
-			struct stat mst;
-			fstat(mnt.fd, &mst);
-			own_tmpfs.insert(mst.st_dev);
-
-			if (ancestor == "/") {
-				/* the new tree goes over the root; enter it there */
-				if (fchdir(mnt.fd) != 0)
-					fail("cannot enter the new root");
-				if (move_mount(mnt.fd, "", AT_FDCWD, "/", MOVE_MOUNT_F_EMPTY_PATH) != 0)
-					fail("cannot lay the new root over '/'");
-				if (chroot(".") != 0)
-					fail("cannot enter the new root");
-				root_replaced = true;
-			} else if (move_mount(mnt.fd, "", AT_FDCWD, ancestor.c_str(), MOVE_MOUNT_F_EMPTY_PATH) != 0)
-				fail("cannot lay a tmpfs over '" + ancestor + "'");
+			make_parents(dst);
+			make_mount_point(dst, src);
+			bind_mount(src_path, dst);
 		}
 	};
 
@@ -275,6 +304,7 @@ bool enter_namespace_with_binds(std::vector<Bind> const &binds, std::string &err
 		Binder binder;
 		for (Bind const &b : binds)
 			binder.bind(b);
+		binder.finish();
 	}
 	catch (Failure const &f) {
 		error = f.message;
