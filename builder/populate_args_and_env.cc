@@ -1,0 +1,64 @@
+#include <cstdlib>
+
+#include <builder/convert_node.h>
+#include <builder/out_of_memory.h>
+#include <entry/startup.h>
+
+using Ombrel::Xml_node;
+
+namespace {
+
+	/* both vectors of an empty configuration, zero at load, never written */
+	char *shared_empty_vector[2];
+
+	bool counted_arg(Xml_node const &n)
+	{
+		return n.type_is("arg") && n.has_attribute("value");
+	}
+
+	bool counted_env(Xml_node const &n)
+	{
+		/* "value" is asked only when "key" is present */
+		return n.type_is("env") && n.has_attribute("key") && n.has_attribute("value");
+	}
+}
+
+
+void populate_args_and_env(Libc::Env &env, int &argc, char **&argv, char **&envp)
+{
+	auto build = [&] (Xml_node const &config) {
+
+		int envc = 0;
+		config.visit_sub_nodes([&] (Xml_node const &n) {
+			if (counted_arg(n))
+				argc++;
+			else if (counted_env(n))
+				envc++;
+		});
+
+		if (argc == 0 && envc == 0) {
+			argv = &shared_empty_vector[0];
+			envp = &shared_empty_vector[1];
+			return;
+		}
+
+		/* one block: the arguments, null, the environment, null */
+		int const slots = argc + envc + 2;
+		char **block = (char **)malloc((unsigned long)slots * sizeof(char *));
+		if (!block)
+			out_of_memory();
+
+		argv = block;
+		envp = block + argc + 1;
+
+		int arg_index = 0, env_index = 0;
+		config.visit_sub_nodes([&] (Xml_node const &n) {
+			convert_node(n, argv, arg_index, envp, env_index); });
+
+		argv[arg_index] = nullptr;
+		envp[env_index] = nullptr;
+	};
+
+	Ombrel::Callable<void, Xml_node const &>::Fn<decltype(build)> const fn(build);
+	env.call_with_config(fn);
+}
