@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <platform/libc_env.h>
 
 Libc::Env::Env() : _config(nullptr), _config_len(0) { }
@@ -18,10 +20,11 @@ void Libc::Env::call_with_config(Config_fn const &fn) const
 	if (!_config)
 		return;
 
-	/* probe before constructing, so a malformed text never throws here */
-	if (!Ombrel::Xml_node::Tags(_config, _config_len).valid())
-		return;
+	/* one scan: a text without a well-formed element is no configuration */
+	std::optional<Ombrel::Xml_node> node;
+	try { node.emplace(_config, _config_len); }
+	catch (Ombrel::Xml_attribute::Invalid_syntax) { return; }
 
 	_hand_overs++;
-	fn(Ombrel::Xml_node(_config, _config_len));
+	fn(*node);
 }

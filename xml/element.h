@@ -1,64 +1,125 @@
 #pragma once
 
-/* Element structure: start tag, matching end tag and direct sub-nodes */
+/*
+ * Element structure: start tag, matching end tag and direct sub-nodes
+ *
+ * The walks jump from one '<', '"' or NUL to the next: between them lie
+ * only tokens at which no comment, tag or string begins, which stepping
+ * token by token would pass over one after the other.
+ */
 
-inline Ombrel::Xml_node::Token Ombrel::Xml_node::_skip_to_tag(Token t)
+namespace Ombrel::Xml_scan {
+
+	/* the name tokens of two tags have the same length and characters */
+	template <typename TOKEN>
+	bool same_name(TOKEN const &a, TOKEN const &b)
+	{
+		return a.len() == b.len() && !memcmp(a.start(), b.start(), a.len());
+	}
+}
+
+
+/*
+ * The first token from 't' on at which a START, END or EMPTY tag begins,
+ * or the first token of length 0; with the tag found and the position
+ * after it in 'tag' and 'after', when asked for
+ */
+inline Ombrel::Xml_node::Token
+Ombrel::Xml_node::_skip_to_tag(Token t, _Scan_hint &hint, Tag *tag, char const **after)
 {
-	_Scan_hint hint { };
-	return _skip_to_tag(t, hint);
+	using namespace Xml_scan;
+
+	auto found = [&] (Token at, Tag const &recognised, char const *behind) {
+		if (tag)   *tag   = recognised;
+		if (after) *after = behind;
+		return at;
+	};
+
+	/* a null token or one of 4 GiB and more has no successor */
+	if (!t.start() || t.max_len() >= Token::MAX_TEXT_LEN || t.len() == 0)
+		return found(t, Tag(t), nullptr);
+
+	char const *const end = t.start() + t.max_len();
+	char const *p = t.start();
+
+	for (;;) {
+		p = find_markup(p, end);
+
+		Token const at(p, (unsigned long)(end - p));
+		if (at.len() == 0)
+			return found(at, Tag(at), nullptr);
+
+		if (*p == '"') {
+			p += at.len();
+			continue;
+		}
+
+		Comment const comment(at, hint);
+		if (comment.valid()) {
+			p = comment.next_token().start();
+			continue;
+		}
+
+		char const *behind;
+		Tag const recognised(at, behind);
+		if (recognised.kind() != Tag::INVALID)
+			return found(at, recognised, behind);
+		p++;
+	}
 }
 
 
 inline Ombrel::Xml_node::Token Ombrel::Xml_node::_skip_to_tag(Token t, _Scan_hint &hint)
 {
-	for (;;) {
-		t = t.skip_whitespace();
+	return _skip_to_tag(t, hint, nullptr, nullptr);
+}
 
-		Comment const comment(t, hint);
-		if (comment.valid()) {
-			t = comment.next_token();
-			continue;
-		}
 
-		if (Tag(t).kind() == Tag::INVALID && t.valid()) {
-			t = t.next();
-			continue;
-		}
-		return t;
-	}
+inline Ombrel::Xml_node::Token Ombrel::Xml_node::_skip_to_tag(Token t)
+{
+	return _skip_to_tag(t, _Scan_hint { }.fresh());
 }
 
 
 inline Ombrel::Xml_node::Tag
-Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count)
+Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, _Scan_hint &hint,
+                                  char const *start_after, char const **after)
 {
-	_Scan_hint hint { };
-	return _search_end_tag(start, sub_node_count, hint);
-}
+	using namespace Xml_scan;
 
+	if (after) *after = start_after;
 
-inline Ombrel::Xml_node::Tag
-Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, _Scan_hint &hint)
-{
 	if (start.kind() != Tag::START)
 		return start;
 
 	Tag const invalid { Token() };
 
-	Token c = start.next_token();
+	char const *const end = start.token().start() + start.token().max_len();
+	char const *p = start_after ? start_after : start.next_token().start();
 	int depth = 1;
 
-	while (c.type() != Token::END) {
+	for (;;) {
+		p = find_markup(p, end);
 
-		Comment const comment(c, hint);
-		if (comment.valid()) {
-			c = comment.next_token();
+		Token const at(p, (unsigned long)(end - p));
+		if (at.len() == 0)
+			return invalid;
+
+		if (*p == '"') {
+			p += at.len();
 			continue;
 		}
 
-		Tag const tag(c);
+		Comment const comment(at, hint);
+		if (comment.valid()) {
+			p = comment.next_token().start();
+			continue;
+		}
+
+		char const *behind;
+		Tag const tag(at, behind);
 		if (tag.kind() == Tag::INVALID) {
-			c = c.next();
+			p++;
 			continue;
 		}
 
@@ -70,27 +131,48 @@ Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, _Scan_hint &hi
 
 		/* only the end tag that closes the element is compared by name */
 		if (depth == 0) {
-			Token const a = tag.name(), b = start.name();
-			if (a.len() != b.len())
+			if (!same_name(tag.name(), start.name()))
 				return invalid;
-			for (unsigned long i = 0; i < a.len(); i++)
-				if (a.start()[i] != b.start()[i])
-					return invalid;
+			if (after) *after = behind;
 			return tag;
 		}
 
-		c = tag.next_token();
+		p = behind;
 	}
-	return invalid;
+}
+
+
+inline Ombrel::Xml_node::Tag
+Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, _Scan_hint &hint)
+{
+	return _search_end_tag(start, sub_node_count, hint, nullptr, nullptr);
+}
+
+
+inline Ombrel::Xml_node::Tag
+Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count)
+{
+	return _search_end_tag(start, sub_node_count, _Scan_hint { }.fresh());
+}
+
+
+inline Ombrel::Xml_node::Tags::Tags(char const *base, unsigned long max_len,
+                                    _Scan_hint &hint, char const **after)
+:
+	sub_node_count(0),
+	start_tag(Token()),
+	end_tag(Token())
+{
+	/* the tag that ends the skip is the start tag, recognised once */
+	char const *start_after = nullptr;
+	_skip_to_tag(Token(base, max_len), hint, &start_tag, &start_after);
+	end_tag = _search_end_tag(start_tag, sub_node_count, hint, start_after, after);
 }
 
 
 inline Ombrel::Xml_node::Tags::Tags(char const *base, unsigned long max_len,
                                     _Scan_hint &hint)
-:
-	sub_node_count(0),
-	start_tag(_skip_to_tag(Token(base, max_len), hint)),
-	end_tag(_search_end_tag(start_tag, sub_node_count, hint))
+: Tags(base, max_len, hint, nullptr)
 { }
 
 

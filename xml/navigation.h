@@ -102,18 +102,22 @@ void Ombrel::Xml_node::visit_sub_nodes(FN const &fn) const
 	 */
 	_Scan_hint hint { };
 
+	char const *const end = _base + _max_len;
 	char const *p = _tags.start_tag.next_token().start();
 	for (;;) {
 		if (!_inside(p))
 			return;
 
-		Tags const tags(p, _rest_from(p), hint);
+		char const *after = nullptr;
+		Tags const tags(p, _rest_from(p), hint, &after);
 		if (!tags.valid())
 			return;
 
 		Xml_node const m(p, _rest_from(p), tags);
 		fn(m);
-		p = m._following_position(hint);
+
+		/* the following position, from the end of the element just found */
+		p = _skip_to_tag(Token(after, (unsigned long)(end - after)), hint).start();
 	}
 }
 

@@ -17,6 +17,7 @@
  */
 
 #include <xml/char_class.h>
+#include <xml/scan.h>
 
 namespace Ombrel {
 
@@ -55,18 +56,11 @@ class Ombrel::Token
 
 		unsigned char _at(unsigned long i) const { return (unsigned char)_start[i]; }
 
+		/* the closing quote is tested before the NUL, so a NUL directly
+		 * in front of the closing quote belongs to the string */
 		unsigned long _quoted_len(unsigned long reach) const
 		{
-			/* the closing quote is tested before the NUL, so a NUL
-			 * directly in front of the closing quote belongs to the string */
-			for (unsigned i = 0; ; i++) {
-				if ((unsigned long)i + 1 >= reach)
-					return 0;
-				if (_at(i + 1) == '"')
-					return (unsigned)(i + 2);
-				if (_at(i) == 0)
-					return 0;
-			}
+			return Xml_scan::quoted_len(_start, _start + reach);
 		}
 
 		template <typename PRED>
@@ -110,6 +104,11 @@ class Ombrel::Token
 
 		Token(char const *start = nullptr, unsigned long max_len = ~0ul)
 		: _start(start), _max_len(max_len), _len(_calc_len()) { }
+
+		/* for the reader's scans: a token whose length is already known */
+		struct _Known_len { };
+		Token(char const *start, unsigned long max_len, unsigned long len, _Known_len)
+		: _start(start), _max_len(max_len), _len(len) { }
 
 		/**
 		 * Classify the character at '_start', with 'reach' limiting the

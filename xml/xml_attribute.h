@@ -40,28 +40,40 @@ class Ombrel::Xml_attribute
 		Token _equals;
 		Token _value;
 
+		/*
+		 * Name, "=" and value, with whitespace allowed, not required,
+		 * around each part: what skipping whitespace tokens and testing
+		 * the kinds of the three tokens finds, measured on the text.
+		 */
 		struct _Parse
 		{
-			Token name, equals, value;
+			Xml_scan::Attribute raw { };
+			char const *end = nullptr;
+			bool ok = false;
 
-			/* whitespace is allowed, not required, around each part */
 			_Parse(Token t)
-			:
-				name  (t.skip_whitespace()),
-				equals(name.next().skip_whitespace()),
-				value (equals.next().skip_whitespace())
-			{ }
-
-			bool well_formed() const
 			{
-				return name.type() == Token::IDENTIFIER
-				    && equals.len() && equals.start()[0] == '='
-				    && value.type() == Token::QUOTED_STRING;
+				/* a token of 4 GiB or more has no attribute, as it has no length */
+				if (!t.start() || t.max_len() >= Token::MAX_TEXT_LEN)
+					return;
+				end = t.start() + t.max_len();
+				ok  = raw.parse(t.start(), end);
+			}
+
+			bool well_formed() const { return ok; }
+
+			Token token(char const *p, unsigned long len) const
+			{
+				return Token(p, (unsigned long)(end - p), len, Token::_Known_len { });
 			}
 		};
 
 		Xml_attribute(_Parse const &p)
-		: _name(p.name), _equals(p.equals), _value(p.value) { }
+		:
+			_name  (p.token(p.raw.name,   p.raw.name_len)),
+			_equals(p.token(p.raw.equals, 1)),
+			_value (p.token(p.raw.value,  p.raw.value_len))
+		{ }
 
 		static _Parse _checked(Token t)
 		{

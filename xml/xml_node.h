@@ -43,6 +43,13 @@ class Ombrel::Xml_node
 
 				explicit Tag(Token t);
 
+				/* also yields the position after the closing '>', null
+				 * when the tag is not recognised */
+				Tag(Token t, char const *&after);
+
+				/* fills name and kind from '_token', returns the position after '>' */
+				char const *_recognize();
+
 				Kind  kind()  const { return _kind; }
 				Token name()  const { return _name; }
 				Token token() const { return _token; }
@@ -97,6 +104,10 @@ class Ombrel::Xml_node
 
 			Tags(char const *base, unsigned long max_len, _Scan_hint &hint);
 
+			/* also yields the position after the element's final '>' */
+			Tags(char const *base, unsigned long max_len, _Scan_hint &hint,
+			     char const **after);
+
 			bool valid() const
 			{
 				return start_tag.kind() == Tag::EMPTY
@@ -109,6 +120,12 @@ class Ombrel::Xml_node
 
 		static Tag   _search_end_tag(Tag start, int &sub_node_count, _Scan_hint &hint);
 		static Token _skip_to_tag(Token t, _Scan_hint &hint);
+
+		/* the same, handing out what the walks learn on the way: the tag
+		 * found by the skip, and the positions after start and end tag */
+		static Token _skip_to_tag(Token t, _Scan_hint &hint, Tag *tag, char const **after);
+		static Tag   _search_end_tag(Tag start, int &sub_node_count, _Scan_hint &hint,
+		                             char const *start_after, char const **after);
 
 	private:
 

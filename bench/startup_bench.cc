@@ -1,0 +1,122 @@
+/*
+ * The start-up job, configuration text to argc, argv and envp, done by
+ * vireon and by the established XML parsers on the same inputs. Before
+ * anything is measured, every parser's vectors are checked against
+ * vireon's; the run stops if one differs.
+ */
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <entry/startup.h>
+
+#include "peers/peers.h"
+#include "startup_inputs.h"
+#include "vectors.h"
+
+namespace {
+
+Vectors build_with_vireon(char const *text, size_t len)
+{
+	Libc::Env env(text, len);
+	Vectors v;
+	populate_args_and_env(env, v.argc, v.argv, v.envp);
+	/* the shared empty vector of an empty configuration is not ours to free */
+	v.owned = v.argv && (v.argv[0] || v.envp[0] || v.envp != v.argv + 1);
+	return v;
+}
+
+/* the limit of reading: one pass over the text */
+Vectors scan_with_memchr(char const *text, size_t len)
+{
+	benchmark::DoNotOptimize(memchr(text, 1, len));
+	return Vectors { 0, nullptr, nullptr, false };
+}
+
+using Builder = Vectors (*)(char const *, size_t);
+
+struct Row { char const *name; Builder build; };
+
+Row const rows[] = {
+	{ "vireon",   build_with_vireon },
+	{ "pugixml",  build_with_pugixml },
+	{ "rapidxml", build_with_rapidxml },
+	{ "tinyxml2", build_with_tinyxml2 },
+	{ "expat",    build_with_expat },
+	{ "libxml2",  build_with_libxml2 },
+	{ "memchr",   scan_with_memchr },
+};
+
+void run(benchmark::State &state, Builder build, std::string const *text)
+{
+	for (auto _ : state) {
+		Vectors v = build(text->data(), text->size());
+		benchmark::DoNotOptimize(v.argv);
+		v.release();
+	}
+	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text->size());
+}
+
+/* the limit of writing: only the allocations and copies of the final strings */
+void output_alone(benchmark::State &state, std::vector<std::string> const *strings, std::string const *text)
+{
+	int args = 0;
+	for (auto const &s : *strings) args += s.compare(0, 4, "arg:") == 0;
+	int const envc = (int)strings->size() - args;
+
+	for (auto _ : state) {
+		Vectors v;
+		v.allocate(args, envc);
+		for (int i = 0; i < args; i++)
+			v.argv[i] = Vectors::copy((*strings)[i].data() + 4, (*strings)[i].size() - 4);
+		for (int i = 0; i < envc; i++)
+			v.envp[i] = Vectors::copy((*strings)[args + i].data() + 4, (*strings)[args + i].size() - 4);
+		benchmark::DoNotOptimize(v.argv);
+		v.release();
+	}
+	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text->size());
+}
+
+int register_all()
+{
+	static std::vector<std::string> texts;
+	static std::vector<std::vector<std::string>> expected;
+	texts.reserve(64);
+	expected.reserve(64);
+
+	for (auto const &shape : Startup_inputs::shapes())
+		for (auto const &[size_name, size] : Startup_inputs::sizes()) {
+			texts.push_back(shape.make(size));
+			std::string const *text = &texts.back();
+
+			Vectors reference = build_with_vireon(text->data(), text->size());
+			expected.push_back(reference.strings());
+			reference.release();
+
+			for (Row const &row : rows) {
+				if (row.build != scan_with_memchr) {
+					Vectors v = row.build(text->data(), text->size());
+					if (v.strings() != expected.back()) {
+						fprintf(stderr, "%s produced other vectors than vireon for %s/%s\n",
+						        row.name, shape.name, size_name);
+						exit(1);
+					}
+					v.release();
+				}
+				std::string const name = std::string(shape.name) + "/" + size_name + "/" + row.name;
+				benchmark::RegisterBenchmark(name.c_str(), run, row.build, text);
+			}
+			std::string const name = std::string(shape.name) + "/" + size_name + "/output_alone";
+			benchmark::RegisterBenchmark(name.c_str(), output_alone, &expected.back(), text);
+		}
+	return 0;
+}
+
+int const registered = register_all();
+
+} // namespace
+
+BENCHMARK_MAIN();
