@@ -48,18 +48,33 @@ namespace Ombrel::Xml_scan {
 	 */
 	inline unsigned long quoted_len(char const *p, char const *end)
 	{
-		unsigned long const reach = (unsigned long)(end - p);
-		if (reach < 2)
+		/* the first '"' or NUL after the opening quote decides */
+		char const *q = p + 1;
+#if defined(__SSE2__)
+		__m128i const quote = _mm_set1_epi8('"'), nul = _mm_setzero_si128();
+		while (end - q >= 16) {
+			__m128i const v = _mm_loadu_si128((__m128i const *)q);
+			int const hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote),
+			                                                _mm_cmpeq_epi8(v, nul)));
+			if (hits) {
+				q += __builtin_ctz((unsigned)hits);
+				break;
+			}
+			q += 16;
+		}
+#endif
+		while (q < end && *q != '"' && *q != 0)
+			q++;
+		if (q >= end)
 			return 0;
 
-		char const *close = (char const *)memchr(p + 1, '"', reach - 1);
-		if (!close)
-			return 0;
-
-		unsigned long const at = (unsigned long)(close - p);
-		if (at >= 3 && memchr(p + 1, 0, at - 2))
-			return 0;
-		return at + 1;
+		/* a NUL belongs to the string only directly before its closing quote */
+		if (*q == 0) {
+			if (q + 1 >= end || q[1] != '"')
+				return 0;
+			q++;
+		}
+		return (unsigned long)(q - p) + 1;
 	}
 
 	inline char const *skip_whitespace(char const *p, char const *end)
