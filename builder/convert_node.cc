@@ -20,22 +20,25 @@ namespace {
 
 	void convert_env(Xml_node const &node, char **&envp, int &env_index)
 	{
-		/* both tests always run, so a node lacking both gets both lines */
-		bool const has_key = node.has_attribute("key");
+		/* one walk tells which names are there and how long the string gets */
+		bool has_key = false, has_value = false;
+		unsigned long capacity = 2;  /* "=" and the terminating NUL */
+		node._walk_attributes([&] (Xml_attribute const &a) {
+			bool const key   = Xml_node::_name_equals("key",   a.name());
+			bool const value = Xml_node::_name_equals("value", a.name());
+			has_key   |= key;
+			has_value |= value;
+			if (key || value)
+				capacity += a.value_text().len;
+		});
+
+		/* a node lacking both gets both lines, "key" first */
 		if (!has_key)
 			log_missing_attribute("key");
-
-		bool const has_value = node.has_attribute("value");
 		if (!has_value)
 			log_missing_attribute("value");
-
 		if (!has_key || !has_value)
 			return;
-
-		unsigned long capacity = 2;  /* "=" and the terminating NUL */
-		auto add_len = [&] (Xml_attribute const &a) { capacity += a.value_text().len; };
-		node.find_attribute("key",   add_len);
-		node.find_attribute("value", add_len);
 
 		envp[env_index] = (char *)allocate(capacity);
 
@@ -55,7 +58,7 @@ namespace {
 }
 
 
-void store_arg_value(Xml_node const &node, char const *name,
+bool store_arg_value(Xml_node const &node, char const *name,
                      char **&argv, int &arg_index)
 {
 	char *replaced = nullptr;
@@ -76,6 +79,7 @@ void store_arg_value(Xml_node const &node, char const *name,
 		free(replaced);
 		argv[arg_index] = replaced = copy;
 	});
+	return replaced != nullptr;
 }
 
 
@@ -84,10 +88,9 @@ void convert_node(Xml_node const &node,
                   char **&envp, int &env_index)
 {
 	if (node.type_is("arg")) {
-		if (!node.has_attribute("value"))
-			return;
-		store_arg_value(node, "value", argv, arg_index);
-		arg_index++;
+		/* an <arg> without "value" takes no slot */
+		if (store_arg_value(node, "value", argv, arg_index))
+			arg_index++;
 		return;
 	}
 

@@ -18,8 +18,16 @@ namespace {
 
 	bool counted_env(Xml_node const &n)
 	{
-		/* "value" is asked only when "key" is present */
-		return n.type_is("env") && n.has_attribute("key") && n.has_attribute("value");
+		if (!n.type_is("env"))
+			return false;
+
+		/* both names in one walk over the attributes */
+		bool key = false, value = false;
+		n._walk_attributes([&] (Ombrel::Xml_attribute const &a) {
+			key   |= Xml_node::_name_equals("key",   a.name());
+			value |= Xml_node::_name_equals("value", a.name());
+		});
+		return key && value;
 	}
 }
 

@@ -170,6 +170,15 @@ inline Ombrel::Xml_node::Tags::Tags(char const *base, unsigned long max_len,
 }
 
 
+inline Ombrel::Xml_node::Tags::Tags(Tag const &start, char const *start_after,
+                                    _Scan_hint &hint, char const **after)
+:
+	sub_node_count(0),
+	start_tag(start),
+	end_tag(_search_end_tag(start_tag, sub_node_count, hint, start_after, after))
+{ }
+
+
 inline Ombrel::Xml_node::Tags::Tags(char const *base, unsigned long max_len,
                                     _Scan_hint &hint)
 : Tags(base, max_len, hint, nullptr)

@@ -103,13 +103,21 @@ void Ombrel::Xml_node::visit_sub_nodes(FN const &fn) const
 	_Scan_hint hint { };
 
 	char const *const end = _base + _max_len;
-	char const *p = _tags.start_tag.next_token().start();
-	for (;;) {
-		if (!_inside(p))
-			return;
 
+	/* the first sub-node's region begins right after the start tag, the
+	 * following ones at their own start tags */
+	char const *p = _tags.start_tag.next_token().start();
+	if (!_inside(p))
+		return;
+
+	Tag tag { Token() };
+	char const *tag_after = nullptr;
+	_skip_to_tag(Token(p, _rest_from(p)), hint, &tag, &tag_after);
+
+	for (;;) {
+		/* the skip that found the start tag need not be repeated */
 		char const *after = nullptr;
-		Tags const tags(p, _rest_from(p), hint, &after);
+		Tags const tags(tag, tag_after, hint, &after);
 		if (!tags.valid())
 			return;
 
@@ -117,7 +125,9 @@ void Ombrel::Xml_node::visit_sub_nodes(FN const &fn) const
 		fn(m);
 
 		/* the following position, from the end of the element just found */
-		p = _skip_to_tag(Token(after, (unsigned long)(end - after)), hint).start();
+		p = _skip_to_tag(Token(after, (unsigned long)(end - after)), hint, &tag, &tag_after).start();
+		if (!_inside(p))
+			return;
 	}
 }
 

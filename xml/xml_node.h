@@ -108,6 +108,10 @@ class Ombrel::Xml_node
 			Tags(char const *base, unsigned long max_len, _Scan_hint &hint,
 			     char const **after);
 
+			/* the tags of the element whose start tag was already found */
+			Tags(Tag const &start, char const *start_after, _Scan_hint &hint,
+			     char const **after);
+
 			bool valid() const
 			{
 				return start_tag.kind() == Tag::EMPTY
@@ -184,6 +188,17 @@ class Ombrel::Xml_node
 		{
 			return _equal(type, _tags.start_tag.name());
 		}
+
+		/* calls 'fn' for every attribute of the start tag, in document order */
+		template <typename FN>
+		void _walk_attributes(FN const &fn) const
+		{
+			Xml_attribute::for_each_from(_first_attribute_token(),
+				[&] (Xml_attribute const &a) { fn(a); return false; });
+		}
+
+		/* name equality of a NUL-terminated query and a name token */
+		static bool _name_equals(char const *query, Token name) { return _equal(query, name); }
 
 		template <typename FN>
 		void find_attribute(char const *name, FN const &fn) const
