@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -115,8 +116,25 @@ int register_all()
 	return 0;
 }
 
-int const registered = register_all();
-
 } // namespace
 
-BENCHMARK_MAIN();
+
+/* with --write-config=FILE, writes the 1 KB flat configuration used for
+ * the whole-start measurement and exits */
+int main(int argc, char **argv)
+{
+	for (int i = 1; i < argc; i++)
+		if (!strncmp(argv[i], "--write-config=", 15)) {
+			std::string const text = Startup_inputs::flat(1u << 10);
+			FILE *f = fopen(argv[i] + 15, "w");
+			if (!f || fwrite(text.data(), 1, text.size(), f) != text.size() || fclose(f) != 0)
+				return 1;
+			return 0;
+		}
+
+	register_all();
+	benchmark::Initialize(&argc, argv);
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	return 0;
+}

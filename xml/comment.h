@@ -12,13 +12,14 @@ inline Ombrel::Xml_node::Comment::Comment(Token t)
 inline Ombrel::Xml_node::Comment::Comment(Token t, _Scan_hint &hint)
 : _next_token(), _valid(false)
 {
-	static char const opener[] = "<!--";
-	static char const closer[] = "-->";
+	static constexpr char opener[] = "<!--";
+	static constexpr char closer[] = "-->";
+	static constexpr unsigned long opener_len = sizeof(opener) - 1;
+	static constexpr unsigned long closer_len = sizeof(closer) - 1;
 
 	if (!t.start() || t.len() == 0)
 		return;
 
-	unsigned long const opener_len = Ombrel::strlen(opener);
 	if (t.max_len() < opener_len)
 		return;
 
@@ -32,7 +33,6 @@ inline Ombrel::Xml_node::Comment::Comment(Token t, _Scan_hint &hint)
 		return;
 
 	/* the closer is searched character by character, across tokens and NULs */
-	unsigned long const closer_len = Ombrel::strlen(closer);
 	char const   *p = u.start();
 	unsigned long r = u.max_len();
 

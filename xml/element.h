@@ -20,6 +20,56 @@ namespace Ombrel::Xml_scan {
 
 
 /*
+ * One step of the walks: from 'p' to the next token at which a START,
+ * END or EMPTY tag begins, passing over comments, strings and everything
+ * else, or to the first token of length 0. Yields the tag found there
+ * and the position after it.
+ */
+/* inlined into both walks: it runs once per tag of the text */
+__attribute__((always_inline)) inline Ombrel::Xml_node::Token
+Ombrel::Xml_node::_next_tag(char const *p, char const *end, _Scan_hint &hint,
+                            Tag &tag, char const *&after)
+{
+	using namespace Xml_scan;
+
+	for (;;) {
+		p = find_markup(p, end);
+
+		/* a '<' is a one-character token; a '"' or NUL is measured */
+		Token const at = (p < end && *p == '<')
+		               ? Token(p, (unsigned long)(end - p), 1, Token::_Known_len { })
+		               : Token(p, (unsigned long)(end - p));
+		tag._token = at;
+		tag._name  = Token();
+		tag._kind  = Tag::INVALID;
+		after      = nullptr;
+
+		if (at.len() == 0)
+			return at;
+
+		if (*p == '"') {
+			p += at.len();
+			continue;
+		}
+
+		/* only "<!" can begin a comment */
+		if (p + 1 < end && p[1] == '!') {
+			Comment const comment(at, hint);
+			if (comment.valid()) {
+				p = comment.next_token().start();
+				continue;
+			}
+		}
+
+		after = tag._recognize();
+		if (tag.kind() != Tag::INVALID)
+			return at;
+		p++;
+	}
+}
+
+
+/*
  * The first token from 't' on at which a START, END or EMPTY tag begins,
  * or the first token of length 0; with the tag found and the position
  * after it in 'tag' and 'after', when asked for
@@ -27,45 +77,19 @@ namespace Ombrel::Xml_scan {
 inline Ombrel::Xml_node::Token
 Ombrel::Xml_node::_skip_to_tag(Token t, _Scan_hint &hint, Tag *tag, char const **after)
 {
-	using namespace Xml_scan;
-
-	auto found = [&] (Token at, Tag const &recognised, char const *behind) {
-		if (tag)   *tag   = recognised;
-		if (after) *after = behind;
-		return at;
-	};
+	Tag         found { Tag::_Invalid { } };
+	char const *behind = nullptr;
+	Token       at = t;
 
 	/* a null token or one of 4 GiB and more has no successor */
 	if (!t.start() || t.max_len() >= Token::MAX_TEXT_LEN || t.len() == 0)
-		return found(t, Tag(t), nullptr);
+		found = Tag(t);
+	else
+		at = _next_tag(t.start(), t.start() + t.max_len(), hint, found, behind);
 
-	char const *const end = t.start() + t.max_len();
-	char const *p = t.start();
-
-	for (;;) {
-		p = find_markup(p, end);
-
-		Token const at(p, (unsigned long)(end - p));
-		if (at.len() == 0)
-			return found(at, Tag(at), nullptr);
-
-		if (*p == '"') {
-			p += at.len();
-			continue;
-		}
-
-		Comment const comment(at, hint);
-		if (comment.valid()) {
-			p = comment.next_token().start();
-			continue;
-		}
-
-		char const *behind;
-		Tag const recognised(at, behind);
-		if (recognised.kind() != Tag::INVALID)
-			return found(at, recognised, behind);
-		p++;
-	}
+	if (tag)   *tag   = found;
+	if (after) *after = behind;
+	return at;
 }
 
 
@@ -92,36 +116,17 @@ Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, _Scan_hint &hi
 	if (start.kind() != Tag::START)
 		return start;
 
-	Tag const invalid { Token() };
+	Tag const invalid { Tag::_Invalid { } };
 
 	char const *const end = start.token().start() + start.token().max_len();
 	char const *p = start_after ? start_after : start.next_token().start();
 	int depth = 1;
 
 	for (;;) {
-		p = find_markup(p, end);
-
-		Token const at(p, (unsigned long)(end - p));
-		if (at.len() == 0)
+		Tag tag { Tag::_Invalid { } };
+		char const *behind = nullptr;
+		if (_next_tag(p, end, hint, tag, behind).len() == 0)
 			return invalid;
-
-		if (*p == '"') {
-			p += at.len();
-			continue;
-		}
-
-		Comment const comment(at, hint);
-		if (comment.valid()) {
-			p = comment.next_token().start();
-			continue;
-		}
-
-		char const *behind;
-		Tag const tag(at, behind);
-		if (tag.kind() == Tag::INVALID) {
-			p++;
-			continue;
-		}
 
 		if (depth == 1 && (tag.kind() == Tag::START || tag.kind() == Tag::EMPTY))
 			sub_node_count++;
@@ -160,8 +165,8 @@ inline Ombrel::Xml_node::Tags::Tags(char const *base, unsigned long max_len,
                                     _Scan_hint &hint, char const **after)
 :
 	sub_node_count(0),
-	start_tag(Token()),
-	end_tag(Token())
+	start_tag(Tag::_Invalid { }),
+	end_tag(Tag::_Invalid { })
 {
 	/* the tag that ends the skip is the start tag, recognised once */
 	char const *start_after = nullptr;

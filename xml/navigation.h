@@ -110,7 +110,7 @@ void Ombrel::Xml_node::visit_sub_nodes(FN const &fn) const
 	if (!_inside(p))
 		return;
 
-	Tag tag { Token() };
+	Tag tag { Tag::_Invalid { } };
 	char const *tag_after = nullptr;
 	_skip_to_tag(Token(p, _rest_from(p)), hint, &tag, &tag_after);
 

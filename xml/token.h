@@ -102,7 +102,9 @@ class Ombrel::Token
 
 	public:
 
-		Token(char const *start = nullptr, unsigned long max_len = ~0ul)
+		Token() : _start(nullptr), _max_len(~0ul), _len(0) { }
+
+		Token(char const *start, unsigned long max_len = ~0ul)
 		: _start(start), _max_len(max_len), _len(_calc_len()) { }
 
 		/* for the reader's scans: a token whose length is already known */

@@ -35,9 +35,15 @@ class Ombrel::Xml_node
 
 			private:
 
+				friend class Xml_node;
+
 				Token _token;
 				Token _name;
 				Kind  _kind;
+
+				/* the invalid tag, what recognition at the default token gives */
+				struct _Invalid { };
+				explicit Tag(_Invalid) : _token(), _name(), _kind(INVALID) { }
 
 			public:
 
@@ -130,6 +136,8 @@ class Ombrel::Xml_node
 		static Token _skip_to_tag(Token t, _Scan_hint &hint, Tag *tag, char const **after);
 		static Tag   _search_end_tag(Tag start, int &sub_node_count, _Scan_hint &hint,
 		                             char const *start_after, char const **after);
+		static Token _next_tag(char const *p, char const *end, _Scan_hint &hint,
+		                       Tag &tag, char const *&after);
 
 	private:
 

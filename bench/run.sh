@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs the start-up benchmarks and writes their table into bench/README.md:
+# the job by vireon and by the established parsers per shape and size,
+# and the whole start of the example component through ombrel-run against
+# the same program started directly. Needs the peers' -dev packages and
+# hyperfine (bash .ci/install-deps --bench installs them).
+#
+#   bench/run.sh [MIN_TIME_SECONDS]
+set -euo pipefail
+
+min_time=${1:-0.5}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-bench
+out=$build/results
+mkdir -p "$out"
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIREON_BENCH=ON -DVIREON_TESTS=OFF > /dev/null
+cmake --build "$build" -j "$(nproc)" --target startup_bench hostile_bench hello_plain hello ombrel-run > /dev/null
+
+echo "== the start-up job"
+"$build/bench/startup_bench" --benchmark_min_time="$min_time" \
+	--benchmark_format=json --benchmark_out="$out/startup.json" --benchmark_out_format=json > /dev/null
+
+echo "== hostile inputs"
+"$build/bench/hostile_bench" --benchmark_min_time="$min_time" \
+	--benchmark_out="$out/hostile.json" --benchmark_out_format=json > /dev/null
+
+echo "== the whole start"
+"$build/bench/startup_bench" --write-config="$out/config-1KB.xml"
+args=$(python3 - "$out/config-1KB.xml" <<'PY'
+import re, shlex, sys
+text = open(sys.argv[1]).read()
+print(" ".join(shlex.quote(v) for v in re.findall(r'<arg value="([^"]*)"', text)))
+PY
+)
+hyperfine -N --warmup 20 --runs 300 --export-json "$out/start.json" \
+	-n "through ombrel-run" "$build/tools/ombrel-run/ombrel-run --config $out/config-1KB.xml $build/examples/hello.lib.so" \
+	-n "plain executable"   "$build/bench/hello_plain $args" > /dev/null
+
+python3 "$root/bench/write_table.py" "$out" > "$root/bench/README.md"
+echo "written: bench/README.md"
