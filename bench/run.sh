@@ -15,7 +15,8 @@ out=$build/results
 mkdir -p "$out"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIREON_BENCH=ON -DVIREON_TESTS=OFF > /dev/null
-cmake --build "$build" -j "$(nproc)" --target startup_bench hostile_bench hello_plain hello ombrel-run > /dev/null
+cmake --build "$build" -j "$(nproc)" --target startup_bench hostile_bench hello_plain hello_plain_cxx \
+	hello ombrel-run > /dev/null
 
 echo "== the start-up job"
 "$build/bench/startup_bench" --benchmark_min_time="$min_time" \
@@ -35,7 +36,8 @@ PY
 )
 hyperfine -N --warmup 20 --runs 300 --export-json "$out/start.json" \
 	-n "through ombrel-run" "$build/tools/ombrel-run/ombrel-run --config $out/config-1KB.xml $build/examples/hello.lib.so" \
-	-n "plain executable"   "$build/bench/hello_plain $args" > /dev/null
+	-n "plain executable"   "$build/bench/hello_plain $args" \
+	-n "plain executable with the C++ runtime" "$build/bench/hello_plain_cxx $args" > /dev/null
 
 python3 "$root/bench/write_table.py" "$out" > "$root/bench/README.md"
 echo "written: bench/README.md"

@@ -47,6 +47,16 @@ struct Vectors
 		envp[envc] = nullptr;
 	}
 
+	/* the block for strings collected one by one, which it takes over */
+	static Vectors of(std::vector<char *> const &args, std::vector<char *> const &envs)
+	{
+		Vectors v;
+		v.allocate((int)args.size(), (int)envs.size());
+		for (size_t i = 0; i < args.size(); i++) v.argv[i] = args[i];
+		for (size_t i = 0; i < envs.size(); i++) v.envp[i] = envs[i];
+		return v;
+	}
+
 	void release()
 	{
 		if (!owned || !argv)

@@ -62,15 +62,20 @@ print("\n## The whole start\n")
 print("The example component started through `ombrel-run` with a 1 KB configuration,"
       " against the same program built as a plain executable and started directly with"
       " the same arguments (hyperfine, 300 runs).\n")
+print("The third row is the same program linked with the C++ runtime (libstdc++), which"
+      " the launcher, the host platform and vireon.lib.so load and every Qt application"
+      " loads too: against it the difference is what the start through vireon costs of"
+      " its own.\n")
 print("| command | mean | σ |")
 print("|---|---:|---:|")
 means = {}
 for r in start["results"]:
     means[r["command"]] = r["mean"]
     print("| %s | %.2f ms | %.2f ms |" % (r["command"], r["mean"] * 1e3, r["stddev"] * 1e3))
-if len(means) == 2:
-    print("\nThrough ombrel-run: %.2f times the plain executable's time."
-          % (means["through ombrel-run"] / means["plain executable"]))
+through = means.get("through ombrel-run")
+for name in ("plain executable", "plain executable with the C++ runtime"):
+    if through and name in means:
+        print("\nThrough ombrel-run: %.2f times the time of the %s." % (through / means[name], name))
 
 print("\n## Hostile inputs\n")
 print("The builder's whole job per byte for each family of hostile input (MB/s); a flat"

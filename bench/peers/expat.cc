@@ -51,9 +51,5 @@ Vectors build_with_expat(char const *text, size_t len)
 	XML_Parse(parser, text, (int)len, 1);
 	XML_ParserFree(parser);
 
-	Vectors v;
-	v.allocate((int)s.args.size(), (int)s.envs.size());
-	for (size_t i = 0; i < s.args.size(); i++) v.argv[i] = s.args[i];
-	for (size_t i = 0; i < s.envs.size(); i++) v.envp[i] = s.envs[i];
-	return v;
+	return Vectors::of(s.args, s.envs);
 }

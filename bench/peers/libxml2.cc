@@ -61,9 +61,5 @@ Vectors build_with_libxml2(char const *text, size_t len)
 	xmlParseChunk(ctx, text, (int)len, 1);
 	xmlFreeParserCtxt(ctx);
 
-	Vectors v;
-	v.allocate((int)s.args.size(), (int)s.envs.size());
-	for (size_t i = 0; i < s.args.size(); i++) v.argv[i] = s.args[i];
-	for (size_t i = 0; i < s.envs.size(); i++) v.envp[i] = s.envs[i];
-	return v;
+	return Vectors::of(s.args, s.envs);
 }

@@ -16,7 +16,7 @@
  * all and therefore no element.
  */
 
-#include <reference/xml/char_class.h>
+#include <xml/char_class.h>
 #include <platform/exception.h>
 #include <platform/output.h>
 
@@ -28,6 +28,9 @@
 namespace Reference {
 	using Ombrel::Exception;
 	using Ombrel::Output;
+
+	/* the character classes are a table of facts, shared with the reader */
+	namespace Xml_char = Ombrel::Xml_char;
 }
 
 namespace Reference {
