@@ -21,16 +21,21 @@ namespace {
 	void convert_env(Xml_node const &node, char **&envp, int &env_index)
 	{
 		/* one walk tells which names are there and how long the string gets */
-		bool has_key = false, has_value = false;
+		unsigned keys = 0, values = 0;
+		Xml_attribute::Value_text key_text { }, value_text { };
 		unsigned long capacity = 2;  /* "=" and the terminating NUL */
 		node._walk_attributes([&] (Xml_attribute const &a) {
-			bool const key   = Xml_node::_name_equals("key",   a.name());
-			bool const value = Xml_node::_name_equals("value", a.name());
-			has_key   |= key;
-			has_value |= value;
-			if (key || value)
-				capacity += a.value_text().len;
+			if (Xml_node::_name_equals("key", a.name())) {
+				keys++;
+				key_text = a.value_text();
+				capacity += key_text.len;
+			} else if (Xml_node::_name_equals("value", a.name())) {
+				values++;
+				value_text = a.value_text();
+				capacity += value_text.len;
+			}
 		});
+		bool const has_key = keys > 0, has_value = values > 0;
 
 		/* a node lacking both gets both lines, "key" first */
 		if (!has_key)
@@ -48,10 +53,17 @@ namespace {
 			builder.append(t.start, t.len);
 		};
 
-		/* the key comes first, whatever the attribute order in the tag */
-		node.find_attribute("key", append);
-		builder.append("=", 1);
-		node.find_attribute("value", append);
+		/* the key comes first, whatever the attribute order in the tag; a
+		 * node with one of each, as most are, needs no further walks */
+		if (keys == 1 && values == 1) {
+			builder.append(key_text.start, key_text.len);
+			builder.append("=", 1);
+			builder.append(value_text.start, value_text.len);
+		} else {
+			node.find_attribute("key", append);
+			builder.append("=", 1);
+			node.find_attribute("value", append);
+		}
 
 		env_index++;
 	}
