@@ -117,15 +117,14 @@ void Ombrel::Xml_node::visit_sub_nodes(FN const &fn) const
 	for (;;) {
 		/* the skip that found the start tag need not be repeated */
 		char const *after = nullptr;
-		Tags const tags(tag, tag_after, hint, &after);
-		if (!tags.valid())
+		Xml_node const m(p, _rest_from(p), tag, tag_after, hint, &after);
+		if (!m._tags.valid())
 			return;
 
-		Xml_node const m(p, _rest_from(p), tags);
 		fn(m);
 
 		/* the following position, from the end of the element just found */
-		p = _skip_to_tag(Token(after, (unsigned long)(end - after)), hint, &tag, &tag_after).start();
+		p = _next_tag(after, end, hint, tag, tag_after).start();
 		if (!_inside(p))
 			return;
 	}

@@ -149,6 +149,11 @@ class Ombrel::Xml_node
 		Xml_node(char const *base, unsigned long max_len, Tags const &tags)
 		: _base(base), _max_len(max_len), _tags(tags) { }
 
+		/* node whose start tag was found at or after 'base', its tags built in place */
+		Xml_node(char const *base, unsigned long max_len, Tag const &start,
+		         char const *start_after, _Scan_hint &hint, char const **after)
+		: _base(base), _max_len(max_len), _tags(start, start_after, hint, after) { }
+
 		bool _inside(char const *p) const
 		{
 			unsigned long const p_addr = (unsigned long)p,
