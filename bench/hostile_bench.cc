@@ -9,34 +9,22 @@
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
-#include <entry/startup.h>
 #include <platform/host.h>
 
 #include "hostile_inputs.h"
+#include "vireon_job.h"
 
 namespace {
-
-void release(int argc, char **argv, char **envp)
-{
-	if (!argv || (!argv[0] && !envp[0] && envp == argv + 1 && argc == 0))
-		return;
-	for (char **a = argv; *a; a++) free(*a);
-	for (char **e = envp; *e; e++) free(*e);
-	free(argv);
-}
 
 void build_from(benchmark::State &state, Hostile::Family const &family)
 {
 	std::string const text = family.make((unsigned long)state.range(0) << 20);
 
 	for (auto _ : state) {
-		Libc::Env env(text.data(), text.size());
-		int argc = 0;
-		char **argv = nullptr, **envp = nullptr;
-		populate_args_and_env(env, argc, argv, envp);
-		benchmark::DoNotOptimize(argv);
+		Vectors v = build_with_vireon(text.data(), text.size());
+		benchmark::DoNotOptimize(v.argv);
 		state.PauseTiming();
-		release(argc, argv, envp);
+		v.release();
 		state.ResumeTiming();
 	}
 	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());

@@ -12,23 +12,11 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include <entry/startup.h>
-
 #include "peers/peers.h"
 #include "startup_inputs.h"
-#include "vectors.h"
+#include "vireon_job.h"
 
 namespace {
-
-Vectors build_with_vireon(char const *text, size_t len)
-{
-	Libc::Env env(text, len);
-	Vectors v;
-	populate_args_and_env(env, v.argc, v.argv, v.envp);
-	/* the shared empty vector of an empty configuration is not ours to free */
-	v.owned = v.argv && (v.argv[0] || v.envp[0] || v.envp != v.argv + 1);
-	return v;
-}
 
 /* the limit of reading: one pass over the text */
 Vectors scan_with_memchr(char const *text, size_t len)

@@ -25,11 +25,11 @@ namespace {
 		Xml_attribute::Value_text key_text { }, value_text { };
 		unsigned long capacity = 2;  /* "=" and the terminating NUL */
 		node._walk_attributes([&] (Xml_attribute const &a) {
-			if (Xml_node::_name_equals("key", a.name())) {
+			if (Xml_node::_equal("key", a.name())) {
 				keys++;
 				key_text = a.value_text();
 				capacity += key_text.len;
-			} else if (Xml_node::_name_equals("value", a.name())) {
+			} else if (Xml_node::_equal("value", a.name())) {
 				values++;
 				value_text = a.value_text();
 				capacity += value_text.len;

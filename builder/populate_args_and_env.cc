@@ -24,8 +24,8 @@ namespace {
 		/* both names in one walk over the attributes */
 		bool key = false, value = false;
 		n._walk_attributes([&] (Ombrel::Xml_attribute const &a) {
-			key   |= Xml_node::_name_equals("key",   a.name());
-			value |= Xml_node::_name_equals("value", a.name());
+			key   |= Xml_node::_equal("key",   a.name());
+			value |= Xml_node::_equal("value", a.name());
 		});
 		return key && value;
 	}

@@ -184,14 +184,8 @@ inline Ombrel::Xml_node::Tags::Tags(Tag const &start, char const *start_after,
 { }
 
 
-inline Ombrel::Xml_node::Tags::Tags(char const *base, unsigned long max_len,
-                                    _Scan_hint &hint)
-: Tags(base, max_len, hint, nullptr)
-{ }
-
-
 inline Ombrel::Xml_node::Tags::Tags(char const *base, unsigned long max_len)
-: Tags(base, max_len, _Scan_hint { }.fresh())
+: Tags(base, max_len, _Scan_hint { }.fresh(), nullptr)
 { }
 
 

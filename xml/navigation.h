@@ -14,15 +14,26 @@ inline bool Ombrel::Xml_node::_equal(char const *query, Token name)
 }
 
 
-inline char const *Ombrel::Xml_node::_following_position(_Scan_hint &hint) const
+inline bool Ombrel::Xml_node::_following_sibling(char const *&from, _Scan_hint &hint,
+                                                 Xml_node &sibling) const
 {
-	return _skip_to_tag(_tags.end_tag.next_token(), hint).start();
+	/* the walk that finds the following start tag also recognises it, and
+	 * the sibling's tags are built from there, so it is scanned once */
+	Tag tag { Tag::_Invalid { } };
+	char const *tag_after = nullptr;
+	char const *p = _next_tag(from, _base + _max_len, hint, tag, tag_after).start();
+	if (!_inside(p))
+		return false;
+
+	/* siblings share the region's end, so the rest is measured from ours */
+	sibling = Xml_node(p, _rest_from(p), tag, tag_after, hint, &from);
+	return sibling._tags.valid();
 }
 
 
 inline char const *Ombrel::Xml_node::_following_position() const
 {
-	return _following_position(_Scan_hint { }.fresh());
+	return _skip_to_tag(Token(_end(), (unsigned long)(_base + _max_len - _end()))).start();
 }
 
 
@@ -35,40 +46,27 @@ inline bool Ombrel::Xml_node::_node_valid_at(char const *p) const
 inline Ombrel::Xml_node Ombrel::Xml_node::next() const
 {
 	_Scan_hint hint { };
-
-	char const *p = _following_position(hint);
-	if (!_inside(p))
-		throw Nonexistent_sub_node();
+	char const *from = _end();
+	Xml_node sibling = *this;
 
 	/* the probe's tags serve the node, so its construction cannot fail */
-	Tags const tags(p, _rest_from(p), hint);
-	if (!tags.valid())
+	if (!_following_sibling(from, hint, sibling))
 		throw Nonexistent_sub_node();
-
-	return Xml_node(p, _rest_from(p), tags);
+	return sibling;
 }
 
 
 inline bool Ombrel::Xml_node::last(char const *type) const
 {
-	/* siblings share the region's end, so 'm' is measured against ours */
 	_Scan_hint hint { };
-
+	char const *from = _end();
 	Xml_node m = *this;
-	for (;;) {
-		char const *p = m._following_position(hint);
-		if (!_inside(p))
-			return true;
 
-		Tags const tags(p, _rest_from(p), hint);
-		if (!tags.valid())
-			return true;
-
-		m = Xml_node(p, _rest_from(p), tags);
-
+	/* siblings of another type are passed over */
+	while (_following_sibling(from, hint, m))
 		if (!type || m.type_is(type))
 			return false;
-	}
+	return true;
 }
 
 
@@ -97,12 +95,9 @@ void Ombrel::Xml_node::visit_sub_nodes(FN const &fn) const
 	/*
 	 * One probe per sibling: the tags that tell whether a sibling follows
 	 * (what 'last()' asks) serve as the sibling's own (what 'next()' would
-	 * build again). The siblings share this node's region end, so
-	 * measuring from here answers as measuring from each of them would.
+	 * build again).
 	 */
 	_Scan_hint hint { };
-
-	char const *const end = _base + _max_len;
 
 	/* the first sub-node's region begins right after the start tag, the
 	 * following ones at their own start tags */
@@ -114,25 +109,17 @@ void Ombrel::Xml_node::visit_sub_nodes(FN const &fn) const
 	char const *tag_after = nullptr;
 	_skip_to_tag(Token(p, _rest_from(p)), hint, &tag, &tag_after);
 
-	for (;;) {
-		/* the skip that found the start tag need not be repeated */
-		char const *after = nullptr;
-		Xml_node const m(p, _rest_from(p), tag, tag_after, hint, &after);
-		if (!m._tags.valid())
-			return;
+	char const *from = nullptr;
+	Xml_node m(p, _rest_from(p), tag, tag_after, hint, &from);
+	if (!m._tags.valid())
+		return;
 
-		fn(m);
-
-		/* the following position, from the end of the element just found */
-		p = _next_tag(after, end, hint, tag, tag_after).start();
-		if (!_inside(p))
-			return;
-	}
+	do fn(m);
+	while (_following_sibling(from, hint, m));
 }
 
 
 inline void Ombrel::Xml_node::print_text(Output &output) const
 {
-	char const *e = _tags.end_tag.next_token().start();
-	output.out_string(_base, (unsigned long)(e - _base));
+	output.out_string(_base, (unsigned long)(_end() - _base));
 }

@@ -108,8 +108,6 @@ class Ombrel::Xml_node
 
 			Tags(char const *base, unsigned long max_len);
 
-			Tags(char const *base, unsigned long max_len, _Scan_hint &hint);
-
 			/* also yields the position after the element's final '>' */
 			Tags(char const *base, unsigned long max_len, _Scan_hint &hint,
 			     char const **after);
@@ -145,10 +143,6 @@ class Ombrel::Xml_node
 		unsigned long  _max_len;
 		Tags           _tags;
 
-		/* node over tags already found valid at 'base' */
-		Xml_node(char const *base, unsigned long max_len, Tags const &tags)
-		: _base(base), _max_len(max_len), _tags(tags) { }
-
 		/* node whose start tag was found at or after 'base', its tags built in place */
 		Xml_node(char const *base, unsigned long max_len, Tag const &start,
 		         char const *start_after, _Scan_hint &hint, char const **after)
@@ -167,13 +161,19 @@ class Ombrel::Xml_node
 			return _max_len - (unsigned long)(p - _base);
 		}
 
+		/* the character directly after the element's final '>' */
+		char const *_end() const { return _tags.end_tag.next_token().start(); }
+
 		char const *_following_position() const;
-		char const *_following_position(_Scan_hint &hint) const;
 
 		bool _node_valid_at(char const *p) const;
 
-		/* name equality of a NUL-terminated query and a name token */
-		static bool _equal(char const *query, Token name);
+		/*
+		 * Step to the element that follows the one ending at 'from', within
+		 * this node's region: 'sibling' becomes it and 'from' its end. False
+		 * when no valid element follows, what 'last()' and 'next()' ask.
+		 */
+		bool _following_sibling(char const *&from, _Scan_hint &hint, Xml_node &sibling) const;
 
 		/* the token after the start tag's name, where attributes begin */
 		Token _first_attribute_token() const { return _tags.start_tag.name().next(); }
@@ -211,7 +211,7 @@ class Ombrel::Xml_node
 		}
 
 		/* name equality of a NUL-terminated query and a name token */
-		static bool _name_equals(char const *query, Token name) { return _equal(query, name); }
+		static bool _equal(char const *query, Token name);
 
 		template <typename FN>
 		void find_attribute(char const *name, FN const &fn) const

@@ -91,10 +91,6 @@ class Reference::Xml_node
 		unsigned long  _max_len;
 		Tags           _tags;
 
-		/* node over tags already found valid at 'base' */
-		Xml_node(char const *base, unsigned long max_len, Tags const &tags)
-		: _base(base), _max_len(max_len), _tags(tags) { }
-
 		bool _inside(char const *p) const
 		{
 			unsigned long const p_addr = (unsigned long)p,
