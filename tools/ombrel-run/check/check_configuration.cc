@@ -1,0 +1,460 @@
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include <builder/node_slot.h>
+
+#include "../config_file.h"
+#include "builder_run.h"
+#include "check_configuration.h"
+#include "element_problem.h"
+#include "escape.h"
+#include "markup_walk.h"
+#include "near_miss.h"
+#include "tag_problem.h"
+
+using Ombrel::Xml_node;
+using Ombrel::Xml_attribute;
+
+namespace {
+
+	using Tag = Xml_node::Tag;
+
+	std::string name_of(Tag const &tag)
+	{
+		return std::string(tag.name().start(), tag.name().len());
+	}
+
+	Tag tag_at(char const *p, char const *end)
+	{
+		return Tag(Xml_node::Token(p, (unsigned long)(end - p)));
+	}
+
+	/* where a node's text begins and ends, as the reader prints it */
+	struct Span : Ombrel::Output
+	{
+		char const *start = nullptr, *end = nullptr;
+
+		void out_string(char const *s, unsigned long len) override { start = s; end = s + len; }
+	};
+
+	/* entity and character references, which arrive as written */
+	bool holds_reference(std::string const &s)
+	{
+		for (size_t amp = s.find('&'); amp != std::string::npos; amp = s.find('&', amp + 1)) {
+			size_t i = amp + 1;
+			while (i < s.size() && (isalnum((unsigned char)s[i]) || s[i] == '#'))
+				i++;
+			if (i > amp + 1 && i < s.size() && s[i] == ';')
+				return true;
+		}
+		return false;
+	}
+
+	std::string joined(Xml_node const &node, char const *name)
+	{
+		std::string all;
+		node.find_attribute(name, [&] (Xml_attribute const &a) {
+			Xml_attribute::Value_text const t = a.value_text();
+			all.append(t.start, t.len); });
+		return all;
+	}
+
+	struct Checker
+	{
+		Check_report &report;
+		char const   *text;
+		char const   *end;
+		Locator       locator;
+
+		Checker(Check_report &report, char const *text, unsigned long len)
+		: report(report), text(text), end(text + len), locator(text, len) { }
+
+		void warn(Place const &at, std::string message, std::string hint = "")
+		{
+			report.diagnostics.push_back({ Diagnostic::WARNING, at,
+			                               std::move(message), std::move(hint) });
+		}
+
+		void warn(char const *at, std::string message, std::string hint = "")
+		{
+			warn(locator.at(at), std::move(message), std::move(hint));
+		}
+
+		std::string at_text(char const *p) { return place_text(locator.at(p)); }
+
+		void unclosed_comment(char const *at)
+		{
+			warn(at, "this '<!--' is never closed, so what follows it is read as markup, "
+			         "not passed over as a comment", "close it with '-->'");
+		}
+
+		/* a '<' that begins no tag, where 'what' says what becomes of it */
+		void not_a_tag(char const *at, std::string const &what)
+		{
+			Tag_problem const p = tag_problem(at, end);
+			if (!p.start_tag && p.tag == "'<?'")
+				return;  /* processing instructions, the XML declaration among them */
+			warn(p.at, p.tag + " is not read as a tag, " + what + ": " + p.message, p.hint);
+		}
+	};
+
+
+	/*
+	 * Text told once per stretch; the characters of a broken tag or of a
+	 * declaration, which have their own message, are not text
+	 */
+	struct Text_teller
+	{
+		char const *quiet_until = nullptr;
+		bool        told = false;
+
+		/* where text worth telling begins in [from, to), or null */
+		char const *text(char const *from, char const *to)
+		{
+			if (told)
+				return nullptr;
+			char const *at = first_text(std::max(from, std::min(quiet_until ? quiet_until : from, to)), to);
+			told = at != nullptr;
+			return at;
+		}
+
+		/* the markup at 'at' runs to its first '>' */
+		void markup_at(char const *at, char const *end)
+		{
+			char const *close = (char const *)memchr(at, '>', (size_t)(end - at));
+			quiet_until = close ? close + 1 : end;
+		}
+	};
+
+
+	/* in front of the root element: declarations, comments, whitespace */
+	struct Before_root : Markup_visitor
+	{
+		Checker    &c;
+		std::string root;
+		char const *root_at;
+		Text_teller teller { };
+
+		Before_root(Checker &c, char const *root_at)
+		: c(c), root(name_of(tag_at(root_at, c.end))), root_at(root_at) { }
+
+		void text(char const *from, char const *to) override
+		{
+			if (char const *at = teller.text(from, to))
+				c.warn(at, "text before the root element <" + root + "> is passed over");
+		}
+
+		void unclosed_comment(char const *at) override
+		{
+			c.unclosed_comment(at);
+			teller.quiet_until = at + 4;
+		}
+
+		void not_a_tag(char const *at) override
+		{
+			teller.markup_at(at, root_at);
+			if (at + 1 < c.end && (at[1] == '?' || at[1] == '!'))
+				return;  /* declarations belong in front of the root */
+			c.not_a_tag(at, "and <" + root + "> at " + c.at_text(root_at)
+			                + " becomes the configuration");
+		}
+	};
+
+
+	/* between the configuration's sub-nodes */
+	struct Between_sub_nodes : Markup_visitor
+	{
+		Checker    &c;
+		std::string root;
+		char const *found = nullptr;  /* the tag the walk stopped at */
+		Text_teller teller { };
+
+		Between_sub_nodes(Checker &c, std::string root) : c(c), root(std::move(root)) { }
+
+		void text(char const *from, char const *to) override
+		{
+			if (char const *at = teller.text(from, to))
+				c.warn(at, "text inside <" + root + "> is passed over: only <arg> and <env> "
+				           "elements are read");
+		}
+
+		void unclosed_comment(char const *at) override
+		{
+			c.unclosed_comment(at);
+			teller.quiet_until = at + 4;
+		}
+
+		void not_a_tag(char const *at) override
+		{
+			teller.markup_at(at, c.end);
+			c.not_a_tag(at, "so it is passed over");
+		}
+
+		bool tag(Tag const &, char const *at, char const *) override
+		{
+			found = at;
+			return false;
+		}
+	};
+
+
+	/* inside a sub-node: <arg> and <env> here take no slot */
+	struct Nested : Markup_visitor
+	{
+		Checker    &c;
+		std::string parent;
+		char const *parent_at;
+
+		Nested(Checker &c, std::string parent, char const *parent_at)
+		: c(c), parent(std::move(parent)), parent_at(parent_at) { }
+
+		bool tag(Tag const &tag, char const *at, char const *) override
+		{
+			if (tag.kind() == Tag::END)
+				return true;
+			std::string const name = name_of(tag);
+			if (name == "arg" || name == "env")
+				c.warn(at, "<" + name + "> inside <" + parent + "> at " + c.at_text(parent_at)
+				           + " is not a direct sub-node of the configuration and takes no slot");
+			return true;
+		}
+	};
+
+
+	/* behind the root element: nothing more is read */
+	struct After_root : Markup_visitor
+	{
+		Checker    &c;
+		std::string root;
+		bool        told = false;
+
+		After_root(Checker &c, std::string root) : c(c), root(std::move(root)) { }
+
+		void tell(char const *at, std::string const &what)
+		{
+			if (!told)
+				c.warn(at, what + " after the root element <" + root + "> is not read");
+			told = true;
+		}
+
+		void text(char const *from, char const *to) override
+		{
+			if (char const *at = first_text(from, to))
+				tell(at, "text");
+		}
+
+		void unclosed_comment(char const *at) override { tell(at, "text"); }
+		void not_a_tag(char const *at)        override { tell(at, "text"); }
+
+		bool tag(Tag const &tag, char const *at, char const *) override
+		{
+			if (tag.kind() == Tag::END) {
+				tell(at, "the end tag </" + name_of(tag) + ">");
+				return true;
+			}
+			tell(at, "a second element <" + name_of(tag) + ">");
+			return false;
+		}
+	};
+
+
+	/* a sub-node that takes a slot, placed while the walk passes it */
+	struct Taken { Place at; };
+
+	void check_slotless(Checker &c, Sub_node &entry, Node_slot const &slot,
+	                    Xml_node const &node, char const *at)
+	{
+		/* the attribute most likely meant, for the hint */
+		auto hint_for = [&] (char const *wanted, std::string const &fallback) {
+			std::string hint = fallback;
+			node.for_each_attribute([&] (Xml_attribute const &a) {
+				std::string const name(a.name().start(), a.name().len());
+				if (near_miss(name, { wanted }))
+					hint = "did you mean '" + std::string(wanted) + "' instead of '" + name + "'?";
+			});
+			return hint;
+		};
+
+		if (slot.type == Node_slot::OTHER) {
+			entry.why = "not <arg> or <env>";
+			if (char const *meant = near_miss(entry.name, { "arg", "env" }))
+				c.warn(at, "<" + entry.name + "> takes no slot: element names compare exactly",
+				       "did you mean <" + std::string(meant) + ">?");
+			return;
+		}
+
+		if (slot.type == Node_slot::ARG) {
+			entry.why = "no 'value' attribute";
+			c.warn(at, "<arg> has no 'value' attribute and takes no argv slot",
+			       hint_for("value", "write <arg value=\"...\"/>"));
+			return;
+		}
+
+		bool const key = slot.keys > 0, value = slot.values > 0;
+		entry.why = !key && !value ? "no 'key' and no 'value' attribute"
+		          : !key ? "no 'key' attribute" : "no 'value' attribute";
+		std::string hint = !key ? hint_for("key", "") : "";
+		if (!value && hint.empty())
+			hint = hint_for("value", "");
+		c.warn(at, "<env> has " + entry.why + " and takes no environ slot",
+		       hint.empty() ? "write <env key=\"...\" value=\"...\"/>" : hint);
+
+		if (!key)   entry.log.push_back("<env> node lacks 'key' attribute");
+		if (!value) entry.log.push_back("<env> node lacks 'value' attribute");
+	}
+}
+
+
+Check_report check_configuration(std::string const &file, char const *text,
+                                 unsigned long len, int log_fd)
+{
+	Check_report report;
+	report.file = file;
+
+	Checker c(report, text, len);
+
+	Config_problem problem;
+	if (!check_config(text, len, problem)) {
+		report.status = Check_report::MALFORMED;
+		report.diagnostics.push_back({ Diagnostic::ERROR,
+			problem.at ? c.locator.at(problem.at) : Place { }, problem.message, "" });
+		return report;
+	}
+
+	Xml_node::Tags const tags(text, len);
+	char const *const root_at    = tags.start_tag.token().start();
+	char const *const root_after = tags.start_tag.next_token().start();
+	char const *const root_end   = tags.end_tag.next_token().start();
+	report.root    = name_of(tags.start_tag);
+	report.root_at = c.locator.at(root_at);
+
+	Before_root before(c, root_at);
+	walk_markup(text, root_at, before);
+
+	/* the walk over the direct sub-nodes, the builder's own */
+	Xml_node const root(text, len);
+	std::vector<Taken> taken_args, taken_envs;
+	char const *from = root_after;
+	unsigned long visited = 0;
+
+	root.visit_sub_nodes([&] (Xml_node const &node) {
+		Span span;
+		node.print_text(span);
+
+		Between_sub_nodes gap(c, report.root);
+		walk_markup(from, c.end, gap);
+		char const *const at = gap.found;
+		Tag const start = tag_at(at, c.end);
+
+		Sub_node entry;
+		entry.at   = c.locator.at(at);
+		entry.name = name_of(start);
+
+		Node_slot const slot = Node_slot::of(node);
+		switch (slot.vector()) {
+		case Node_slot::ARGV:
+			entry.slot = "argv[" + std::to_string(taken_args.size()) + "]";
+			taken_args.push_back({ entry.at });
+			if (slot.values > 1)
+				c.warn(at, "'value' is given " + std::to_string(slot.values)
+				           + " times: the last one wins");
+			break;
+		case Node_slot::ENVP:
+			entry.slot = "environ[" + std::to_string(taken_envs.size()) + "]";
+			taken_envs.push_back({ entry.at });
+			if (slot.keys > 1 || slot.values > 1)
+				c.warn(at, std::string(slot.keys > 1 ? "'key'" : "'value'") + " is given "
+				           + std::to_string(std::max(slot.keys, slot.values))
+				           + " times: their texts are joined");
+			{
+				std::string const key = joined(node, "key");
+				if (key.find('=') != std::string::npos)
+					c.warn(at, "the key " + quoted(key) + " holds '=': the variable is named "
+					           + quoted(key.substr(0, key.find('='))));
+			}
+			break;
+		case Node_slot::NONE:
+			check_slotless(c, entry, slot, node, at);
+			break;
+		}
+
+		/* <arg> and <env> deeper down are never visited */
+		if (start.kind() == Tag::START) {
+			char const *const content = start.next_token().start();
+			char const *end_tag = span.end;
+			while (end_tag > content && *--end_tag != '<') { }
+			Nested nested(c, entry.name, at);
+			walk_markup(content, end_tag, nested);
+		}
+
+		report.sub_nodes.push_back(std::move(entry));
+		from = span.end;
+		visited++;
+	});
+
+	/* the walk ends at the root's end tag, or early at a broken element */
+	if (tags.start_tag.kind() == Tag::START) {
+		Between_sub_nodes tail(c, report.root);
+		walk_markup(from, c.end, tail);
+		char const *const root_end_tag = tags.end_tag.token().start();
+		report.walk_end = c.locator.at(tail.found);
+		if (tail.found != root_end_tag) {
+			report.walk_complete = false;
+			unsigned long const counted = (unsigned long)tags.sub_node_count;
+			report.unread = counted > visited ? counted - visited - 1 : 0;
+			Element_problem const why = element_problem(text, tail.found, c.end, c.locator);
+			c.warn(tail.found, "<" + name_of(tag_at(tail.found, c.end)) + "> is not a well-formed "
+			       "element (" + why.message + " at " + c.at_text(why.at) + "): the walk over the "
+			       "sub-nodes ends here, and the " + std::to_string(report.unread) + " element"
+			       + (report.unread == 1 ? "" : "s") + " after it " + (report.unread == 1 ? "is" : "are")
+			       + " not read");
+		}
+	} else
+		report.walk_end = report.root_at;
+
+	After_root after(c, report.root);
+	walk_markup(root_end, c.end, after);
+
+	/* what main and the log will receive, from the builder itself */
+	Builder_result const built = run_builder(text, len, log_fd);
+	report.argv         = built.argv;
+	report.environ      = built.environ;
+	report.log          = built.log;
+	report.default_argv = built.default_argv;
+
+	for (size_t i = 0; i < taken_args.size() && i < built.argv.size(); i++)
+		if (holds_reference(built.argv[i]))
+			c.warn(taken_args[i].at, "argv[" + std::to_string(i) + "] is " + quoted(built.argv[i])
+			       + ": entity references arrive as written, not decoded",
+			       "write the characters themselves");
+
+	std::map<std::string, Place> keys;
+	for (size_t i = 0; i < taken_envs.size() && i < built.environ.size(); i++) {
+		std::string const &entry = built.environ[i];
+		std::string const key = entry.substr(0, entry.find('='));
+		Place const &at = taken_envs[i].at;
+		if (key.empty())
+			c.warn(at, "environ[" + std::to_string(i) + "] is " + quoted(entry) + ": its key is empty");
+		else if (auto const [first, added] = keys.emplace(key, at); !added)
+			c.warn(at, "the key " + quoted(key) + " is set again, first at " + place_text(first->second)
+			       + ": getenv returns the first, while env(1) and shells take the last");
+		if (holds_reference(entry))
+			c.warn(at, "environ[" + std::to_string(i) + "] is " + quoted(entry)
+			       + ": entity references arrive as written, not decoded",
+			       "write the characters themselves");
+	}
+
+	/* the builder logs only while it fills the vectors, which it does
+	 * not when nothing takes a slot */
+	if (taken_args.empty() && taken_envs.empty())
+		for (Sub_node &n : report.sub_nodes)
+			n.log.clear();
+
+	std::stable_sort(report.diagnostics.begin(), report.diagnostics.end(),
+		[] (Diagnostic const &a, Diagnostic const &b) {
+			return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column; });
+
+	report.status = report.warnings() ? Check_report::WARNINGS : Check_report::CLEAN;
+	return report;
+}

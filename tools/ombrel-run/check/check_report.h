@@ -1,0 +1,58 @@
+#pragma once
+
+/* What the configuration check finds, for the text and the JSON report */
+
+#include <string>
+#include <vector>
+
+#include "place.h"
+
+struct Diagnostic
+{
+	enum Severity { WARNING, ERROR };
+
+	Severity    severity;
+	Place       at;
+	std::string message;
+	std::string hint;      /* how to mend it, may be empty */
+};
+
+/* one direct sub-node of the configuration, as the walk meets it */
+struct Sub_node
+{
+	Place       at;        /* of its start tag */
+	std::string name;
+	std::string slot;      /* "argv[2]", "environ[0]", empty: it takes none */
+	std::string why;       /* why it takes none */
+	std::vector<std::string> log;  /* the builder's lines for it */
+};
+
+struct Check_report
+{
+	enum Status { CLEAN = 0, WARNINGS = 1, MALFORMED = 125 };
+
+	std::string file;      /* as messages name it */
+	Status      status = CLEAN;
+
+	std::string root;      /* the configuration element's name */
+	Place       root_at;
+	std::vector<Sub_node> sub_nodes;
+
+	Place         walk_end;          /* where the walk over the sub-nodes ends */
+	bool          walk_complete = true;
+	unsigned long unread = 0;        /* elements after an early end */
+
+	std::vector<Diagnostic> diagnostics;   /* in document order */
+
+	/* what main receives and the log receives */
+	std::vector<std::string> argv, environ, log;
+	bool default_argv = false;
+
+	unsigned long warnings() const
+	{
+		unsigned long n = 0;
+		for (Diagnostic const &d : diagnostics)
+			n += d.severity == Diagnostic::WARNING;
+		return n;
+	}
+};

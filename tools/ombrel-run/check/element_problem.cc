@@ -1,0 +1,100 @@
+#include <cstdint>
+#include <deque>
+
+#include "element_problem.h"
+#include "markup_walk.h"
+
+using Ombrel::Xml_node;
+
+namespace {
+
+	std::string name_of(Xml_node::Tag const &tag)
+	{
+		return std::string(tag.name().start(), tag.name().len());
+	}
+
+	Xml_node::Tag tag_at(char const *p, char const *end)
+	{
+		return Xml_node::Tag(Xml_node::Token(p, (unsigned long)(end - p)));
+	}
+
+	struct Pairing : Markup_visitor
+	{
+		char const *text, *end;
+		std::deque<uint32_t> open { };   /* positions of the open start tags */
+
+		/* the first end tag whose name is not that of the element it closes */
+		char const *mismatch_end = nullptr, *mismatch_start = nullptr;
+		char const *closing_end  = nullptr;  /* the end tag that closed the outermost */
+		char const *stop         = nullptr;  /* the NUL or quote the walk stopped at */
+
+		Pairing(char const *text, char const *start, char const *end)
+		: text(text), end(end) { open.push_back((uint32_t)(start - text)); }
+
+		char const *innermost() const { return text + open.back(); }
+
+		bool tag(Tag const &tag, char const *at, char const *) override
+		{
+			if (tag.kind() == Tag::START)
+				open.push_back((uint32_t)(at - text));
+			if (tag.kind() != Tag::END)
+				return true;
+
+			Tag const opening = tag_at(innermost(), end);
+			if (!mismatch_end && name_of(opening) != name_of(tag)) {
+				mismatch_end   = at;
+				mismatch_start = innermost();
+			}
+			open.pop_back();
+			if (open.empty()) {
+				closing_end = at;
+				return false;
+			}
+			return true;
+		}
+
+		void stopped(char const *at) override { stop = at; }
+	};
+}
+
+
+std::string place_text(Place const &place)
+{
+	return std::to_string(place.line) + ":" + std::to_string(place.column);
+}
+
+
+Element_problem element_problem(char const *text, char const *start, char const *end,
+                                Locator &locator)
+{
+	Pairing pairing(text, start, end);
+	walk_markup(tag_at(start, end).next_token().start(), end, pairing);
+
+	auto opened = [&] (char const *p) {
+		return "<" + name_of(tag_at(p, end)) + "> opened at " + place_text(locator.at(p)); };
+	auto mismatch = [&] {
+		return "the end tag </" + name_of(tag_at(pairing.mismatch_end, end)) + "> does not match "
+		     + opened(pairing.mismatch_start); };
+
+	/* the element's own end tag carries another name */
+	if (pairing.closing_end)
+		return pairing.mismatch_end
+		     ? Element_problem { pairing.mismatch_end, mismatch() }
+		     : Element_problem { start, opened(start) + " is not well-formed" };
+
+	std::string const outermost = opened(start);
+
+	/* an inner end tag of another name is the likely cause */
+	if (pairing.mismatch_end)
+		return { pairing.mismatch_end, mismatch() + ", so " + outermost + " is not closed" };
+
+	if (pairing.stop && *pairing.stop == 0)
+		return { pairing.stop, "a NUL byte ends the text inside " + opened(pairing.innermost()) };
+	if (pairing.stop)
+		return { pairing.stop, "the double quote is never closed, so " + outermost + " is not closed" };
+
+	char const *innermost = pairing.innermost();
+	return { innermost, innermost == start ? "<" + name_of(tag_at(start, end)) + "> is not closed"
+	                                       : opened(innermost) + " is not closed, so " + outermost
+	                                         + " is not closed either" };
+}
