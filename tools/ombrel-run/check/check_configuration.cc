@@ -404,9 +404,9 @@ Check_report check_configuration(std::string const &file, char const *text,
 			unsigned long const counted = (unsigned long)tags.sub_node_count;
 			report.unread = counted > visited ? counted - visited - 1 : 0;
 			Element_problem const why = element_problem(text, tail.found, c.end, c.locator);
-			c.warn(tail.found, "<" + name_of(tag_at(tail.found, c.end)) + "> is not a well-formed "
-			       "element (" + why.message + " at " + c.at_text(why.at) + "): the walk over the "
-			       "sub-nodes ends here, and the " + std::to_string(report.unread) + " element"
+			c.warn(tail.found, "the walk over the sub-nodes ends at <" + name_of(tag_at(tail.found, c.end))
+			       + ">, which is not a well-formed element (at " + c.at_text(why.at) + ", "
+			       + why.message + "): the " + std::to_string(report.unread) + " element"
 			       + (report.unread == 1 ? "" : "s") + " after it " + (report.unread == 1 ? "is" : "are")
 			       + " not read");
 		}

@@ -53,7 +53,9 @@ char const *walk_markup(char const *from, char const *end, Markup_visitor &visit
 			if (!no_closer_from || p < no_closer_from) {
 				Xml_node::Comment const comment(t);
 				if (comment.valid()) {
-					p = comment.next_token().start();
+					/* the reader resumes inside the closer, at "->", which
+					 * holds no markup: it belongs to the comment */
+					p = comment.next_token().start() + 2;
 					continue;
 				}
 				no_closer_from = p;
