@@ -122,8 +122,18 @@ namespace {
 		/* the markup at 'at' runs to its first '>' */
 		void markup_at(char const *at, char const *end)
 		{
+			/* still inside the last one: its '>' was searched already */
+			if (quiet_until && at < quiet_until)
+				return;
 			char const *close = (char const *)memchr(at, '>', (size_t)(end - at));
 			quiet_until = close ? close + 1 : end;
+		}
+
+		/* the words of an unclosed comment run to the next '<' */
+		void unclosed_comment_at(char const *at, char const *end)
+		{
+			char const *next = (char const *)memchr(at + 1, '<', (size_t)(end - at - 1));
+			quiet_until = next ? next : end;
 		}
 	};
 
@@ -148,7 +158,7 @@ namespace {
 		void unclosed_comment(char const *at) override
 		{
 			c.unclosed_comment(at);
-			teller.quiet_until = at + 4;
+			teller.unclosed_comment_at(at, root_at);
 		}
 
 		void not_a_tag(char const *at) override
@@ -182,7 +192,7 @@ namespace {
 		void unclosed_comment(char const *at) override
 		{
 			c.unclosed_comment(at);
-			teller.quiet_until = at + 4;
+			teller.unclosed_comment_at(at, c.end);
 		}
 
 		void not_a_tag(char const *at) override
