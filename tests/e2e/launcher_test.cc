@@ -12,6 +12,7 @@
 
 #include "../support/printable.h"
 #include "../support/process.h"
+#include "check_prediction.h"
 
 namespace {
 
@@ -162,6 +163,13 @@ TEST_P(Configuration, main_sees_what_the_configuration_says)
 	EXPECT_EQ(r.out, c.out);
 	EXPECT_EQ(r.err, with_path(c.err, run.path));
 	EXPECT_EQ(r.status, c.status);
+}
+
+TEST_P(Configuration, check_predicts_what_main_sees)
+{
+	Temp_file const file(GetParam().text);
+	Agreement const a = check_agrees_with_component(launcher, report, file.path);
+	EXPECT_TRUE(a.agrees) << a.why;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Configuration, testing::ValuesIn(config_cases));
