@@ -352,10 +352,14 @@ Check_report check_configuration(std::string const &file, char const *text,
 		Span span;
 		node.print_text(span);
 
+		/* the reader's walk found the start tag after the node's first byte */
+		char const *const at = Xml_node::find_tag(Xml_node::Token(span.start,
+			(unsigned long)(c.end - span.start))).start();
+		Tag const start = tag_at(at, c.end);
+
 		Between_sub_nodes gap(c, report.root);
 		walk_markup(from, c.end, gap);
-		char const *const at = gap.found;
-		Tag const start = tag_at(at, c.end);
+		report.walks_agree &= gap.found == at;
 
 		Sub_node entry;
 		entry.at   = c.locator.at(at);
@@ -408,13 +412,18 @@ Check_report check_configuration(std::string const &file, char const *text,
 		Between_sub_nodes tail(c, report.root);
 		walk_markup(from, c.end, tail);
 		char const *const root_end_tag = tags.end_tag.token().start();
-		report.walk_end = c.locator.at(tail.found);
-		if (tail.found != root_end_tag) {
+		char const *const broken = tail.found;
+		report.walk_end = c.locator.at(broken ? broken : root_end_tag);
+		bool const early = broken != root_end_tag;
+		if (early)
+			report.walks_agree &= broken && tag_at(broken, c.end).kind() == Tag::START
+			                   && !Xml_node::Tags(broken, (unsigned long)(c.end - broken)).valid();
+		if (early && broken) {
 			report.walk_complete = false;
 			unsigned long const counted = (unsigned long)tags.sub_node_count;
 			report.unread = counted > visited ? counted - visited - 1 : 0;
-			Element_problem const why = element_problem(text, tail.found, c.end, c.locator);
-			c.warn(tail.found, "the walk over the sub-nodes ends at <" + name_of(tag_at(tail.found, c.end))
+			Element_problem const why = element_problem(text, broken, c.end, c.locator);
+			c.warn(broken, "the walk over the sub-nodes ends at <" + name_of(tag_at(broken, c.end))
 			       + ">, which is not a well-formed element (at " + c.at_text(why.at) + ", "
 			       + why.message + "): the " + std::to_string(report.unread) + " element"
 			       + (report.unread == 1 ? "" : "s") + " after it " + (report.unread == 1 ? "is" : "are")
