@@ -130,8 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 	size_t args = 0, envs = 0;
 	std::vector<std::string> expected_log;
 	for (Sub_node const &n : report.sub_nodes) {
-		args += n.slot.rfind("argv[", 0) == 0;
-		envs += n.slot.rfind("environ[", 0) == 0;
+		args += n.vector == Sub_node::ARGV;
+		envs += n.vector == Sub_node::ENVIRON;
 		expected_log.insert(expected_log.end(), n.log.begin(), n.log.end());
 		FUZZ_CHECK(n.at.known(), "a sub-node without a place");
 	}

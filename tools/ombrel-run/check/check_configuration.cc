@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <optional>
+#include <unordered_map>
 
 #include <builder/node_slot.h>
 
@@ -175,12 +176,12 @@ namespace {
 	/* between the configuration's sub-nodes */
 	struct Between_sub_nodes : Markup_visitor
 	{
-		Checker    &c;
-		std::string root;
-		char const *found = nullptr;  /* the tag the walk stopped at */
-		Text_teller teller { };
+		Checker           &c;
+		std::string const &root;
+		char const        *found = nullptr;  /* the tag the walk stopped at */
+		Text_teller        teller { };
 
-		Between_sub_nodes(Checker &c, std::string root) : c(c), root(std::move(root)) { }
+		Between_sub_nodes(Checker &c, std::string const &root) : c(c), root(root) { }
 
 		void text(char const *from, char const *to) override
 		{
@@ -307,7 +308,7 @@ namespace {
 		std::string hint = !key ? hint_for("key", "") : "";
 		if (!value && hint.empty())
 			hint = hint_for("value", "");
-		c.warn(at, "<env> has " + entry.why + " and takes no environ slot",
+		c.warn(at, "<env> has " + std::string(entry.why) + " and takes no environ slot",
 		       hint.empty() ? "write <env key=\"...\" value=\"...\"/>" : hint);
 
 		if (!key)   entry.log.push_back("<env> node lacks 'key' attribute");
@@ -324,42 +325,54 @@ Check_report check_configuration(std::string const &file, char const *text,
 
 	Checker c(report, text, len);
 
-	Config_problem problem;
-	if (!check_config(text, len, problem)) {
+	/* the configuration node as the environment hands it over */
+	std::optional<Xml_node> root;
+	if (len < Xml_node::Token::MAX_TEXT_LEN) {
+		try { root.emplace(text, len); }
+		catch (Xml_attribute::Invalid_syntax) { }
+	}
+	if (!root) {
+		Config_problem problem;
+		check_config(text, len, problem);
 		report.status = Check_report::MALFORMED;
 		report.diagnostics.push_back({ Diagnostic::ERROR,
 			problem.at ? c.locator.at(problem.at) : Place { }, problem.message, "" });
 		return report;
 	}
 
-	Xml_node::Tags const tags(text, len);
-	char const *const root_at    = tags.start_tag.token().start();
-	char const *const root_after = tags.start_tag.next_token().start();
-	char const *const root_end   = tags.end_tag.next_token().start();
-	report.root    = name_of(tags.start_tag);
+	Span root_span;
+	root->print_text(root_span);
+	char const *const root_at = Xml_node::find_tag(Xml_node::Token(text, len)).start();
+	Tag const root_tag = tag_at(root_at, c.end);
+	char const *const root_after = root_tag.next_token().start();
+	char const *const root_end   = root_span.end;
+	bool const root_has_content  = root_tag.kind() == Tag::START;
+	report.root    = name_of(root_tag);
 	report.root_at = c.locator.at(root_at);
 
 	Before_root before(c, root_at);
 	walk_markup(text, root_at, before);
 
 	/* the walk over the direct sub-nodes, the builder's own */
-	Xml_node const root(text, len);
 	std::vector<Taken> taken_args, taken_envs;
 	char const *from = root_after;
 	unsigned long visited = 0;
 
-	root.visit_sub_nodes([&] (Xml_node const &node) {
+	root->visit_sub_nodes([&] (Xml_node const &node) {
 		Span span;
 		node.print_text(span);
 
-		/* the reader's walk found the start tag after the node's first byte */
-		char const *const at = Xml_node::find_tag(Xml_node::Token(span.start,
-			(unsigned long)(c.end - span.start))).start();
+		/* a sibling's text begins with its start tag, the first sub-node's
+		 * with what lies between it and the configuration's start tag */
+		char const *const at = visited == 0
+			? Xml_node::find_tag(Xml_node::Token(span.start, (unsigned long)(c.end - span.start))).start()
+			: span.start;
 		Tag const start = tag_at(at, c.end);
 
+		/* what lies between it and the one before, which the reader passed over */
 		Between_sub_nodes gap(c, report.root);
-		walk_markup(from, c.end, gap);
-		report.walks_agree &= gap.found == at;
+		walk_markup(from, at, gap);
+		report.walks_agree &= !gap.found && start.kind() != Tag::INVALID;
 
 		Sub_node entry;
 		entry.at   = c.locator.at(at);
@@ -368,20 +381,22 @@ Check_report check_configuration(std::string const &file, char const *text,
 		Node_slot const slot = Node_slot::of(node);
 		switch (slot.vector()) {
 		case Node_slot::ARGV:
-			entry.slot = "argv[" + std::to_string(taken_args.size()) + "]";
+			entry.vector = Sub_node::ARGV;
+			entry.index  = taken_args.size();
 			taken_args.push_back({ entry.at });
 			if (slot.values > 1)
 				c.warn(at, "'value' is given " + std::to_string(slot.values)
 				           + " times: the last one wins");
 			break;
 		case Node_slot::ENVP:
-			entry.slot = "environ[" + std::to_string(taken_envs.size()) + "]";
+			entry.vector = Sub_node::ENVIRON;
+			entry.index  = taken_envs.size();
 			taken_envs.push_back({ entry.at });
 			if (slot.keys > 1 || slot.values > 1)
 				c.warn(at, std::string(slot.keys > 1 ? "'key'" : "'value'") + " is given "
 				           + std::to_string(std::max(slot.keys, slot.values))
 				           + " times: their texts are joined");
-			{
+			if (slot.keys > 1 || memchr(slot.key.start, '=', slot.key.len)) {
 				std::string const key = joined(node, "key");
 				if (key.find('=') != std::string::npos)
 					c.warn(at, "the key " + quoted(key) + " holds '=': the variable is named "
@@ -408,10 +423,11 @@ Check_report check_configuration(std::string const &file, char const *text,
 	});
 
 	/* the walk ends at the root's end tag, or early at a broken element */
-	if (tags.start_tag.kind() == Tag::START) {
+	if (root_has_content) {
 		Between_sub_nodes tail(c, report.root);
 		walk_markup(from, c.end, tail);
-		char const *const root_end_tag = tags.end_tag.token().start();
+		char const *root_end_tag = root_end;
+		while (*--root_end_tag != '<') { }
 		char const *const broken = tail.found;
 		report.walk_end = c.locator.at(broken ? broken : root_end_tag);
 		bool const early = broken != root_end_tag;
@@ -420,7 +436,7 @@ Check_report check_configuration(std::string const &file, char const *text,
 			                   && !Xml_node::Tags(broken, (unsigned long)(c.end - broken)).valid();
 		if (early && broken) {
 			report.walk_complete = false;
-			unsigned long const counted = (unsigned long)tags.sub_node_count;
+			unsigned long const counted = (unsigned long)Xml_node::Tags(text, len).sub_node_count;
 			report.unread = counted > visited ? counted - visited - 1 : 0;
 			Element_problem const why = element_problem(text, broken, c.end, c.locator);
 			c.warn(broken, "the walk over the sub-nodes ends at <" + name_of(tag_at(broken, c.end))
@@ -436,22 +452,22 @@ Check_report check_configuration(std::string const &file, char const *text,
 	walk_markup(root_end, c.end, after);
 
 	/* what main and the log will receive, from the builder itself */
-	Builder_result const built = run_builder(text, len, log_fd);
-	report.argv         = built.argv;
-	report.environ      = built.environ;
-	report.log          = built.log;
+	Builder_result built = run_builder(text, len, log_fd);
+	report.argv         = std::move(built.argv);
+	report.environ      = std::move(built.environ);
+	report.log          = std::move(built.log);
 	report.default_argv = built.default_argv;
 
-	for (size_t i = 0; i < taken_args.size() && i < built.argv.size(); i++)
-		if (holds_reference(built.argv[i]))
-			c.warn(taken_args[i].at, "argv[" + std::to_string(i) + "] is " + quoted(built.argv[i])
+	for (size_t i = 0; i < taken_args.size() && i < report.argv.size(); i++)
+		if (holds_reference(report.argv[i]))
+			c.warn(taken_args[i].at, "argv[" + std::to_string(i) + "] is " + quoted(report.argv[i])
 			       + ": entity references arrive as written, not decoded",
 			       "write the characters themselves");
 
-	std::map<std::string, Place> keys;
-	for (size_t i = 0; i < taken_envs.size() && i < built.environ.size(); i++) {
-		std::string const &entry = built.environ[i];
-		std::string const key = entry.substr(0, entry.find('='));
+	std::unordered_map<std::string_view, Place> keys;
+	for (size_t i = 0; i < taken_envs.size() && i < report.environ.size(); i++) {
+		std::string const &entry = report.environ[i];
+		std::string_view const key = std::string_view(entry).substr(0, entry.find('='));
 		Place const &at = taken_envs[i].at;
 		if (key.empty())
 			c.warn(at, "environ[" + std::to_string(i) + "] is " + quoted(entry) + ": its key is empty");
@@ -470,9 +486,11 @@ Check_report check_configuration(std::string const &file, char const *text,
 		for (Sub_node &n : report.sub_nodes)
 			n.log.clear();
 
-	std::stable_sort(report.diagnostics.begin(), report.diagnostics.end(),
-		[] (Diagnostic const &a, Diagnostic const &b) {
-			return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column; });
+	/* most are told in document order already */
+	auto const earlier = [] (Diagnostic const &a, Diagnostic const &b) {
+		return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column; };
+	if (!std::is_sorted(report.diagnostics.begin(), report.diagnostics.end(), earlier))
+		std::stable_sort(report.diagnostics.begin(), report.diagnostics.end(), earlier);
 
 	report.status = report.warnings() ? Check_report::WARNINGS : Check_report::CLEAN;
 	return report;

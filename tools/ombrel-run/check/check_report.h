@@ -20,11 +20,22 @@ struct Diagnostic
 /* one direct sub-node of the configuration, as the walk meets it */
 struct Sub_node
 {
-	Place       at;        /* of its start tag */
+	enum Vector { NONE, ARGV, ENVIRON };
+
+	Place       at;              /* of its start tag */
 	std::string name;
-	std::string slot;      /* "argv[2]", "environ[0]", empty: it takes none */
-	std::string why;       /* why it takes none */
-	std::vector<std::string> log;  /* the builder's lines for it */
+	Vector      vector = NONE;   /* the vector it takes a slot in */
+	unsigned long index = 0;     /* the slot */
+	char const *why = nullptr;   /* why it takes none */
+	std::vector<std::string> log { };  /* the builder's lines for it */
+
+	/* "argv[2]", "environ[0]", or empty */
+	std::string slot() const
+	{
+		if (vector == NONE)
+			return "";
+		return (vector == ARGV ? "argv[" : "environ[") + std::to_string(index) + "]";
+	}
 };
 
 struct Check_report

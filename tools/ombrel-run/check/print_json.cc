@@ -53,8 +53,8 @@ void print_json_report(Check_report const &report, FILE *out)
 			nodes.push_back({
 				{ "name",  n.name },
 				{ "place", place(n.at) },
-				{ "slot",  n.slot.empty() ? ordered_json(nullptr) : ordered_json(n.slot) },
-				{ "why",   n.why.empty()  ? ordered_json(nullptr) : ordered_json(n.why) },
+				{ "slot",  n.vector == Sub_node::NONE ? ordered_json(nullptr) : ordered_json(n.slot()) },
+				{ "why",   n.why ? ordered_json(n.why) : ordered_json(nullptr) },
 				{ "log",   n.log } });
 		doc["sub_nodes"] = nodes;
 		doc["walk"] = { { "complete", report.walk_complete }, { "end", place(report.walk_end) },
