@@ -270,9 +270,6 @@ namespace {
 	};
 
 
-	/* a sub-node that takes a slot, placed while the walk passes it */
-	struct Taken { Place at; };
-
 	void check_slotless(Checker &c, Sub_node &entry, Node_slot const &slot,
 	                    Xml_node const &node, char const *at)
 	{
@@ -354,7 +351,7 @@ Check_report check_configuration(std::string const &file, char const *text,
 	walk_markup(text, root_at, before);
 
 	/* the walk over the direct sub-nodes, the builder's own */
-	std::vector<Taken> taken_args, taken_envs;
+	unsigned long args = 0, envs = 0;  /* slots taken so far */
 	char const *from = root_after;
 	unsigned long visited = 0;
 
@@ -382,16 +379,14 @@ Check_report check_configuration(std::string const &file, char const *text,
 		switch (slot.vector()) {
 		case Node_slot::ARGV:
 			entry.vector = Sub_node::ARGV;
-			entry.index  = taken_args.size();
-			taken_args.push_back({ entry.at });
+			entry.index  = args++;
 			if (slot.values > 1)
 				c.warn(at, "'value' is given " + std::to_string(slot.values)
 				           + " times: the last one wins");
 			break;
 		case Node_slot::ENVP:
 			entry.vector = Sub_node::ENVIRON;
-			entry.index  = taken_envs.size();
-			taken_envs.push_back({ entry.at });
+			entry.index  = envs++;
 			if (slot.keys > 1 || slot.values > 1)
 				c.warn(at, std::string(slot.keys > 1 ? "'key'" : "'value'") + " is given "
 				           + std::to_string(std::max(slot.keys, slot.values))
@@ -458,37 +453,42 @@ Check_report check_configuration(std::string const &file, char const *text,
 	report.log          = std::move(built.log);
 	report.default_argv = built.default_argv;
 
-	for (size_t i = 0; i < taken_args.size() && i < report.argv.size(); i++)
-		if (holds_reference(report.argv[i]))
-			c.warn(taken_args[i].at, "argv[" + std::to_string(i) + "] is " + quoted(report.argv[i])
-			       + ": entity references arrive as written, not decoded",
-			       "write the characters themselves");
-
+	/* what only the built strings show, told in document order */
+	size_t const walked = report.diagnostics.size();
 	std::unordered_map<std::string_view, Place> keys;
-	for (size_t i = 0; i < taken_envs.size() && i < report.environ.size(); i++) {
-		std::string const &entry = report.environ[i];
-		std::string_view const key = std::string_view(entry).substr(0, entry.find('='));
-		Place const &at = taken_envs[i].at;
-		if (key.empty())
-			c.warn(at, "environ[" + std::to_string(i) + "] is " + quoted(entry) + ": its key is empty");
-		else if (auto const [first, added] = keys.emplace(key, at); !added)
-			c.warn(at, "the key " + quoted(key) + " is set again, first at " + place_text(first->second)
-			       + ": getenv returns the first, while env(1) and shells take the last");
+	for (Sub_node const &n : report.sub_nodes) {
+		bool const arg = n.vector == Sub_node::ARGV;
+		std::vector<std::string> const &strings = arg ? report.argv : report.environ;
+		if (n.vector == Sub_node::NONE || n.index >= strings.size())
+			continue;
+
+		std::string const &entry = strings[n.index];
 		if (holds_reference(entry))
-			c.warn(at, "environ[" + std::to_string(i) + "] is " + quoted(entry)
+			c.warn(n.at, n.slot() + " is " + quoted(entry)
 			       + ": entity references arrive as written, not decoded",
 			       "write the characters themselves");
+		if (arg)
+			continue;
+
+		std::string_view const key = std::string_view(entry).substr(0, entry.find('='));
+		if (key.empty())
+			c.warn(n.at, n.slot() + " is " + quoted(entry) + ": its key is empty");
+		else if (auto const [first, added] = keys.emplace(key, n.at); !added)
+			c.warn(n.at, "the key " + quoted(key) + " is set again, first at " + place_text(first->second)
+			       + ": getenv returns the first, while env(1) and shells take the last");
 	}
 
 	/* the builder logs only while it fills the vectors, which it does
 	 * not when nothing takes a slot */
-	if (taken_args.empty() && taken_envs.empty())
+	if (args == 0 && envs == 0)
 		for (Sub_node &n : report.sub_nodes)
 			n.log.clear();
 
-	/* most are told in document order already */
+	/* both runs are in document order: merged, they are too */
 	auto const earlier = [] (Diagnostic const &a, Diagnostic const &b) {
 		return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column; };
+	std::inplace_merge(report.diagnostics.begin(), report.diagnostics.begin() + (long)walked,
+	                   report.diagnostics.end(), earlier);
 	if (!std::is_sorted(report.diagnostics.begin(), report.diagnostics.end(), earlier))
 		std::stable_sort(report.diagnostics.begin(), report.diagnostics.end(), earlier);
 

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstring>
 #include <deque>
 
 #include "element_problem.h"
@@ -8,9 +9,18 @@ using Ombrel::Xml_node;
 
 namespace {
 
-	std::string name_of(Xml_node::Tag const &tag)
+	bool same_name(Xml_node::Tag const &a, Xml_node::Tag const &b)
 	{
-		return std::string(tag.name().start(), tag.name().len());
+		return a.name().len() == b.name().len()
+		    && !memcmp(a.name().start(), b.name().start(), a.name().len());
+	}
+
+	/* "<name>", built by appending: GCC 12 warns falsely about "<" + a temporary */
+	std::string bracketed(Xml_node::Tag const &tag, char const *opening = "<")
+	{
+		std::string s = opening;
+		s.append(tag.name().start(), tag.name().len());
+		return s += ">";
 	}
 
 	Xml_node::Tag tag_at(char const *p, char const *end)
@@ -41,7 +51,7 @@ namespace {
 				return true;
 
 			Tag const opening = tag_at(innermost(), end);
-			if (!mismatch_end && name_of(opening) != name_of(tag)) {
+			if (!mismatch_end && !same_name(opening, tag)) {
 				mismatch_end   = at;
 				mismatch_start = innermost();
 			}
@@ -71,9 +81,9 @@ Element_problem element_problem(char const *text, char const *start, char const 
 	walk_markup(tag_at(start, end).next_token().start(), end, pairing);
 
 	auto opened = [&] (char const *p) {
-		return "<" + name_of(tag_at(p, end)) + "> opened at " + place_text(locator.at(p)); };
+		return bracketed(tag_at(p, end)) + " opened at " + place_text(locator.at(p)); };
 	auto mismatch = [&] {
-		return "the end tag </" + name_of(tag_at(pairing.mismatch_end, end)) + "> does not match "
+		return "the end tag " + bracketed(tag_at(pairing.mismatch_end, end), "</") + " does not match "
 		     + opened(pairing.mismatch_start); };
 
 	/* the element's own end tag carries another name */
@@ -94,7 +104,7 @@ Element_problem element_problem(char const *text, char const *start, char const 
 		return { pairing.stop, "the double quote is never closed, so " + outermost + " is not closed" };
 
 	char const *innermost = pairing.innermost();
-	return { innermost, innermost == start ? "<" + name_of(tag_at(start, end)) + "> is not closed"
+	return { innermost, innermost == start ? bracketed(tag_at(start, end)) + " is not closed"
 	                                       : opened(innermost) + " is not closed, so " + outermost
 	                                         + " is not closed either" };
 }

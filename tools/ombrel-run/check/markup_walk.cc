@@ -65,9 +65,9 @@ char const *walk_markup(char const *from, char const *end, Markup_visitor &visit
 			continue;
 		}
 
-		Xml_node::Tag const tag(t);
+		char const *after = nullptr;
+		Xml_node::Tag const tag(t, after);
 		if (tag.kind() != Xml_node::Tag::INVALID) {
-			char const *after = tag.next_token().start();
 			if (!visitor.tag(tag, p, after))
 				return p;
 			p = after;

@@ -40,7 +40,9 @@ char const *near_miss(std::string_view name, std::initializer_list<char const *>
 	for (char const *word : words) {
 		if (name == word)
 			return nullptr;
-		if (folded.size() >= 2 && distance(folded, word) <= 1)
+		size_t const n = strlen(word);
+		if (folded.size() >= 2 && folded.size() + 1 >= n && folded.size() <= n + 1
+		    && distance(folded, word) <= 1)
 			return word;
 	}
 	return nullptr;
