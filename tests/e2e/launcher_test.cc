@@ -250,6 +250,14 @@ Refusal_case const refusal_cases[] = {
 	  "is not closed\n" },
 	{ "NUL in the content",    { "--config", "CONFIG", report }, std::string("<config>\n\t\0</config>", 20), 125,
 	  "ombrel-run: CONFIG:2:2: error: a NUL byte ends the text inside <config> opened at 1:1\n" },
+	/* open elements far apart, whose distances take several bytes to keep */
+	{ "unclosed far inside",   { "--config", "CONFIG", report },
+	  "<config>" + std::string(20000, ' ') + "<a>" + std::string(300, ' ') + "<b></b>", 125,
+	  "ombrel-run: CONFIG:1:20009: error: <a> opened at 1:20009 is not closed, so <config> opened at 1:1 "
+	  "is not closed either\n" },
+	{ "closed far inside",     { "--config", "CONFIG", report },
+	  "<config>" + std::string(20000, ' ') + "<a>" + std::string(300, ' ') + "</a>", 125,
+	  "ombrel-run: CONFIG:1:1: error: <config> is not closed\n" },
 	{ "from standard input",   { "--config", "-", report }, "", 125,
 	  "ombrel-run: standard input: error: the text is empty\n" },
 	{ "unreadable config",     { "--config", "/nonexistent/config.xml", report }, "", 125,

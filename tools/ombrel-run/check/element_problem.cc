@@ -28,10 +28,56 @@ namespace {
 		return Xml_node::Tag(Xml_node::Token(p, (unsigned long)(end - p)));
 	}
 
+	/*
+	 * Positions of the open start tags, each kept as its distance to the
+	 * one below in 7-bit groups, the first group of each marked by its high
+	 * bit so that the top can be read backwards: a nesting of short tags
+	 * costs one byte per level. A deque grows without copying.
+	 */
+	class Position_stack
+	{
+		private:
+
+			std::deque<uint8_t> _bytes { };
+			char const         *_top = nullptr;
+			char const         *_base;
+
+		public:
+
+			explicit Position_stack(char const *base) : _base(base) { }
+
+			bool        empty() const { return _bytes.empty(); }
+			char const *top()   const { return _top; }
+
+			void push(char const *p)
+			{
+				uint64_t const delta = (uint64_t)(p - (_top ? _top : _base));
+				int groups = 1;
+				while (groups < 10 && delta >> (7 * groups))
+					groups++;
+				for (int g = groups - 1; g >= 0; g--)
+					_bytes.push_back((uint8_t)(((delta >> (7 * g)) & 0x7f) | (g == groups - 1 ? 0x80 : 0)));
+				_top = p;
+			}
+
+			void pop()
+			{
+				uint64_t delta = 0;
+				for (int shift = 0; ; shift += 7) {
+					uint8_t const b = _bytes.back();
+					_bytes.pop_back();
+					delta |= (uint64_t)(b & 0x7f) << shift;
+					if (b & 0x80)
+						break;
+				}
+				_top = _bytes.empty() ? nullptr : _top - delta;
+			}
+	};
+
 	struct Pairing : Markup_visitor
 	{
 		char const *text, *end;
-		std::deque<uint32_t> open { };   /* positions of the open start tags */
+		Position_stack open;
 
 		/* the first end tag whose name is not that of the element it closes */
 		char const *mismatch_end = nullptr, *mismatch_start = nullptr;
@@ -39,14 +85,14 @@ namespace {
 		char const *stop         = nullptr;  /* the NUL or quote the walk stopped at */
 
 		Pairing(char const *text, char const *start, char const *end)
-		: text(text), end(end) { open.push_back((uint32_t)(start - text)); }
+		: text(text), end(end), open(text) { open.push(start); }
 
-		char const *innermost() const { return text + open.back(); }
+		char const *innermost() const { return open.top(); }
 
 		bool tag(Tag const &tag, char const *at, char const *) override
 		{
 			if (tag.kind() == Tag::START)
-				open.push_back((uint32_t)(at - text));
+				open.push(at);
 			if (tag.kind() != Tag::END)
 				return true;
 
@@ -55,7 +101,7 @@ namespace {
 				mismatch_end   = at;
 				mismatch_start = innermost();
 			}
-			open.pop_back();
+			open.pop();
 			if (open.empty()) {
 				closing_end = at;
 				return false;

@@ -3,10 +3,10 @@
 /*
  * Why an element is not well-formed: the tag, quote or NUL that breaks it
  *
- * Tags are paired by depth, as the reader pairs them; memory is one
- * 32-bit position per open element (the text is below 4 GiB), never a
- * copy of a name, so an unclosed nesting of any depth costs about as
- * much as its own text.
+ * Tags are paired by depth, as the reader pairs them; memory is the
+ * distance from each open element to the one around it, a byte for a
+ * short one, never a copy of a name: an unclosed nesting costs a third
+ * of its own text or less.
  */
 
 #include <string>
