@@ -215,6 +215,48 @@ TEST(Launcher, log_file_receives_the_messages)
 }
 
 
+TEST(Launcher, log_dash_is_standard_error)
+{
+	char dir[] = "/tmp/vireon-e2e-XXXXXX";
+	std::string const cwd = mkdtemp(dir);
+	Temp_file const config("<config><arg value=\"x\"/><env key=\"A\"/></config>");
+
+	std::vector<std::string> const args = { "/usr/bin/env", "-C", cwd, launcher,
+	                                        "--config", config.path, "--log", "-", report };
+	Process_result const r = run_process(args);
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_NE(r.err.find("\n<env> node lacks 'value' attribute\n"), std::string::npos) << r.err;
+
+	struct stat st;
+	EXPECT_NE(stat((cwd + "/-").c_str(), &st), 0) << "a file named '-' was made";
+	rmdir(cwd.c_str());
+}
+
+TEST(Launcher, check_loads_no_component)
+{
+	Temp_file const config("<config><arg value=\"x\"/></config>");
+	Process_result const r = run({ "--check", "--config", config.path, "/nonexistent/component.lib.so" });
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(r.err, "");
+	EXPECT_NE(r.out.find("  argv[0] = \"x\"\n"), std::string::npos) << r.out;
+}
+
+TEST(Launcher, check_of_an_unreadable_configuration)
+{
+	Process_result const text = run({ "--check", "--config", "/nonexistent/config.xml" });
+	EXPECT_EQ(text.status, 125);
+	EXPECT_NE(text.err.find("cannot read configuration '/nonexistent/config.xml'"), std::string::npos);
+
+	/* JSON readers get their document all the same */
+	Process_result const json = run({ "--check", "--json", "--config", "/nonexistent/config.xml" });
+	EXPECT_EQ(json.status, 125);
+	nlohmann::json const doc = nlohmann::json::parse(json.out);
+	EXPECT_EQ(doc.at("status"), 125);
+	EXPECT_EQ(doc.at("diagnostics").at(0).at("severity"), "error");
+	EXPECT_EQ(doc.at("diagnostics").at(0).at("message"), "cannot read: No such file or directory");
+}
+
+
 namespace {
 
 struct Refusal_case
