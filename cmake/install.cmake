@@ -2,8 +2,18 @@
 # component or plug-in needs, and a CMake package for users' projects.
 include(CMakePackageConfigHelpers)
 
-set_target_properties(vireon ombrel_platform PROPERTIES INSTALL_RPATH "$ORIGIN")
-set_target_properties(ombrel-run PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+# The build tree lays the library, the platform and the launcher out as
+# the installation does, so that they are built with their installed
+# RUNPATHs: a RUNPATH rewritten at installation would need padding in the
+# build tree, and CMake pads with empty entries, which the loader takes
+# for the current directory.
+set_target_properties(vireon ombrel_platform PROPERTIES
+	INSTALL_RPATH "$ORIGIN"
+	LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR})
+set_target_properties(ombrel-run PROPERTIES
+	INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}"
+	RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR})
+set_target_properties(vireon ombrel_platform ombrel-run PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 
 install(TARGETS vireon ombrel_platform ombrel-run vireon_xml vireon_platform_headers
 	EXPORT vireonTargets

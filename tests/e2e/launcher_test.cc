@@ -228,6 +228,9 @@ Refusal_case const refusal_cases[] = {
 	  "has no entry point Libc::Component::construct(Libc::Env&)" },
 	{ "unresolved symbol",     { UNRESOLVED_COMPONENT }, "", 126,
 	  "undefined symbol: function_that_nothing_defines" },
+	{ "main not exported",     { HIDDEN_MAIN_COMPONENT }, "", 126,
+	  "hidden_main.lib.so' does not export main, which vireon.lib.so calls: "
+	  "a component's main must be exported" },
 	{ "not a shared object",   { "--config", "CONFIG", "CONFIG" }, "<c/>", 126, "config.xml" },
 };
 
@@ -252,7 +255,8 @@ TEST_P(Refusal, says_what_is_wrong_and_starts_nothing)
 	EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Refusal, testing::ValuesIn(refusal_cases));
+INSTANTIATE_TEST_SUITE_P(Table, Refusal, testing::ValuesIn(refusal_cases),
+	[] (testing::TestParamInfo<Refusal_case> const &info) { return test_name(info.param.text); });
 
 
 TEST(Launcher, help_and_version)
