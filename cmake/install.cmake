@@ -36,3 +36,39 @@ install(FILES
 	${CMAKE_CURRENT_BINARY_DIR}/vireonConfigVersion.cmake
 	cmake/VireonComponent.cmake
 	DESTINATION ${config_dir})
+
+# pkg-config, relocatable: the prefix is found from the .pc file's place
+set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH pc_to_prefix /root/${pc_dir} /root)
+string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
+configure_file(cmake/vireon.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vireon.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vireon.pc DESTINATION ${pc_dir})
+
+install(FILES LICENSE CHANGELOG.md README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# the launcher's man page, made from its --help and --version
+find_program(VIREON_HELP2MAN help2man)
+if(VIREON_HELP2MAN)
+	set(man_page ${CMAKE_CURRENT_BINARY_DIR}/ombrel-run.1)
+	add_custom_command(OUTPUT ${man_page}
+		COMMAND ${VIREON_HELP2MAN} --no-info --section=1
+			"--name=start an Ombrel component on Linux, as the framework does"
+			--output=${man_page} $<TARGET_FILE:ombrel-run>
+		DEPENDS ombrel-run
+		COMMENT "Making the man page of ombrel-run")
+	add_custom_target(man_page ALL DEPENDS ${man_page})
+	install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+vireon_part("man page of ombrel-run" "${VIREON_HELP2MAN}" "help2man not found")
+
+# cpack -G DEB: the installation above as a Debian package
+set(CPACK_PACKAGE_NAME vireon)
+set(CPACK_PACKAGE_VENDOR "the vireon developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Starts Qt applications as components of the Ombrel framework")
+set(CPACK_PACKAGE_CONTACT "vireon developers <vireon@localhost>")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+include(CPack)

@@ -77,9 +77,11 @@ TEST(Start, no_library_is_looked_up_in_the_current_directory)
 TEST(Start, component_needs_vireon_and_only_the_libraries_it_uses)
 {
 	/* hello calls printf only: no C++ runtime, no platform library */
-	std::vector<std::string> const needed = dynamic_entries(HELLO_COMPONENT, "NEEDED");
-	EXPECT_EQ(std::set<std::string>(needed.begin(), needed.end()),
-	          (std::set<std::string> { "vireon.lib.so", "libc.so.6" }));
+	std::set<std::string> needed;
+	for (std::string const &library : dynamic_entries(HELLO_COMPONENT, "NEEDED"))
+		if (library.rfind("libasan.", 0) != 0 && library.rfind("libubsan.", 0) != 0)
+			needed.insert(library);   /* the sanitizers' runtimes come with their builds */
+	EXPECT_EQ(needed, (std::set<std::string> { "vireon.lib.so", "libc.so.6" }));
 }
 
 TEST(Start, component_starts_under_any_visibility_preset)
