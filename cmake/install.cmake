@@ -20,6 +20,10 @@ install(TARGETS vireon ombrel_platform ombrel-run vireon_xml vireon_platform_hea
 	RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
 	LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
+# Users include the headers as <vireon/xml/xml_node.h>, with only the
+# installed include/ on their path. The installed headers include each
+# other relatively ("token.h", "../platform/base/output.h"), so that they
+# resolve there as in the source tree.
 install(DIRECTORY platform/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vireon/platform
 	FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY xml/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vireon/xml
