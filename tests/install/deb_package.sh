@@ -19,6 +19,19 @@ for file in usr/bin/ombrel-run usr/include/vireon/xml/xml_node.h usr/include/vir
 done
 [[ -n $(find "$scratch/root" -name vireon.pc) ]] || { echo "the package lacks vireon.pc" >&2; exit 1; }
 
+# the unpacked tree runs anywhere: its RUNPATHs are relative to the files
+while read -r file; do
+	runpath=$(readelf -d "$file" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+	[[ -z $runpath ]] && continue
+	IFS=: read -ra entries <<< "$runpath:"
+	for entry in "${entries[@]}"; do
+		if [[ $entry != '$ORIGIN'* ]]; then
+			echo "${file#$scratch/root}: RUNPATH [$runpath] has an entry not relative to the file" >&2
+			exit 1
+		fi
+	done
+done < <(find "$scratch/root" -type f \( -name '*.so*' -o -path '*/bin/*' \))
+
 root=$scratch/root/usr
 output=$("$root/bin/ombrel-run" --config "$root/share/vireon/examples/hello/config.xml" \
 	"$(find "$root" -name hello.lib.so)")
