@@ -43,7 +43,7 @@ install(FILES
 
 # pkg-config, relocatable: the prefix is found from the .pc file's place
 set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-file(RELATIVE_PATH pc_to_prefix /root/${pc_dir} /root)
+file(RELATIVE_PATH pc_to_prefix ${CMAKE_INSTALL_PREFIX}/${pc_dir} ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
 configure_file(cmake/vireon.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vireon.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vireon.pc DESTINATION ${pc_dir})
@@ -65,7 +65,11 @@ if(VIREON_HELP2MAN)
 endif()
 vireon_part("man page of ombrel-run" "${VIREON_HELP2MAN}" "help2man not found")
 
-# cpack -G DEB: the installation above as a Debian package
+# cpack -G DEB: the installation above as a Debian package; a user's
+# project that builds vireon inside it keeps its own packaging
+if(NOT PROJECT_IS_TOP_LEVEL)
+	return()
+endif()
 set(CPACK_PACKAGE_NAME vireon)
 set(CPACK_PACKAGE_VENDOR "the vireon developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Starts Qt applications as components of the Ombrel framework")
