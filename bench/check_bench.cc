@@ -2,7 +2,9 @@
  * Cost of 'ombrel-run --check's analysis of a 1 MB configuration against
  * the builder's own job on the same text, for each shape users write and
  * for one full of mistakes. The check runs the builder itself, so its
- * ratio to the job is at least 1; the target is at most 3.
+ * ratio to the job is at least 1; the target is at most 3. The hostile
+ * families at 1 and 4 MB show that the check, which every start runs,
+ * stays linear: the same bytes per second at both sizes.
  *
  *   build-bench/bench/check_bench [--benchmark_min_time=SECONDS]
  */
@@ -14,6 +16,7 @@
 #include <check/check_configuration.h>
 #include <platform/host.h>
 
+#include "hostile_inputs.h"
 #include "startup_inputs.h"
 #include "vireon_job.h"
 
@@ -66,10 +69,16 @@ int register_rows()
 		texts.emplace_back(shape.name, shape.make(1ul << 20));
 	texts.emplace_back("mistakes", mistakes(1ul << 20));
 
+	for (Hostile::Family const &family : Hostile::families())
+		for (unsigned long mb : { 1ul, 4ul })
+			texts.emplace_back(std::string("hostile_") + family.name + "/" + std::to_string(mb),
+			                   family.make(mb << 20));
+
 	for (auto const &[name, text] : texts) {
-		benchmark::RegisterBenchmark(("build/" + name + "/1MB").c_str(), build, text)
+		std::string const row = name.find('/') == std::string::npos ? name + "/1MB" : name + "MB";
+		benchmark::RegisterBenchmark(("build/" + row).c_str(), build, text)
 			->Unit(benchmark::kMillisecond);
-		benchmark::RegisterBenchmark(("check/" + name + "/1MB").c_str(), check, text)
+		benchmark::RegisterBenchmark(("check/" + row).c_str(), check, text)
 			->Unit(benchmark::kMillisecond);
 	}
 	return 0;
