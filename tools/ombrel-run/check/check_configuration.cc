@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -10,9 +11,8 @@
 #include "check_configuration.h"
 #include "element_problem.h"
 #include "escape.h"
-#include "markup_walk.h"
 #include "near_miss.h"
-#include "tag_problem.h"
+#include "passed_over.h"
 
 using Ombrel::Xml_node;
 using Ombrel::Xml_attribute;
@@ -61,216 +61,7 @@ namespace {
 		return all;
 	}
 
-	struct Checker
-	{
-		Check_report &report;
-		char const   *text;
-		char const   *end;
-		Locator       locator;
-
-		Checker(Check_report &report, char const *text, unsigned long len)
-		: report(report), text(text), end(text + len), locator(text, len) { }
-
-		void warn(Place const &at, std::string message, std::string hint = "")
-		{
-			report.diagnostics.push_back({ Diagnostic::WARNING, at,
-			                               std::move(message), std::move(hint) });
-		}
-
-		void warn(char const *at, std::string message, std::string hint = "")
-		{
-			warn(locator.at(at), std::move(message), std::move(hint));
-		}
-
-		std::string at_text(char const *p) { return place_text(locator.at(p)); }
-
-		void unclosed_comment(char const *at)
-		{
-			warn(at, "this '<!--' is never closed, so what follows it is read as markup, "
-			         "not passed over as a comment", "close it with '-->'");
-		}
-
-		/* a '<' that begins no tag, where 'what' says what becomes of it */
-		void not_a_tag(char const *at, std::string const &what)
-		{
-			Tag_problem const p = tag_problem(at, end);
-			if (!p.start_tag && p.tag == "'<?'")
-				return;  /* processing instructions, the XML declaration among them */
-			warn(p.at, p.tag + " is not read as a tag, " + what + ": " + p.message, p.hint);
-		}
-	};
-
-
-	/*
-	 * Text told once per stretch; the characters of a broken tag or of a
-	 * declaration, which have their own message, are not text
-	 */
-	struct Text_teller
-	{
-		char const *quiet_until = nullptr;
-		bool        told = false;
-
-		/* where text worth telling begins in [from, to), or null */
-		char const *text(char const *from, char const *to)
-		{
-			if (told)
-				return nullptr;
-			char const *at = first_text(std::max(from, std::min(quiet_until ? quiet_until : from, to)), to);
-			told = at != nullptr;
-			return at;
-		}
-
-		/* the markup at 'at' runs to its first '>' */
-		void markup_at(char const *at, char const *end)
-		{
-			/* still inside the last one: its '>' was searched already */
-			if (quiet_until && at < quiet_until)
-				return;
-			char const *close = (char const *)memchr(at, '>', (size_t)(end - at));
-			quiet_until = close ? close + 1 : end;
-		}
-
-		/* the words of an unclosed comment run to the next '<' */
-		void unclosed_comment_at(char const *at, char const *end)
-		{
-			char const *next = (char const *)memchr(at + 1, '<', (size_t)(end - at - 1));
-			quiet_until = next ? next : end;
-		}
-	};
-
-
-	/* in front of the root element: declarations, comments, whitespace */
-	struct Before_root : Markup_visitor
-	{
-		Checker    &c;
-		std::string root;
-		char const *root_at;
-		Text_teller teller { };
-
-		Before_root(Checker &c, char const *root_at)
-		: c(c), root(name_of(tag_at(root_at, c.end))), root_at(root_at) { }
-
-		void text(char const *from, char const *to) override
-		{
-			if (char const *at = teller.text(from, to))
-				c.warn(at, "text before the root element <" + root + "> is passed over");
-		}
-
-		void unclosed_comment(char const *at) override
-		{
-			c.unclosed_comment(at);
-			teller.unclosed_comment_at(at, root_at);
-		}
-
-		void not_a_tag(char const *at) override
-		{
-			teller.markup_at(at, root_at);
-			if (at + 1 < c.end && (at[1] == '?' || at[1] == '!'))
-				return;  /* declarations belong in front of the root */
-			c.not_a_tag(at, "and <" + root + "> at " + c.at_text(root_at)
-			                + " becomes the configuration");
-		}
-	};
-
-
-	/* between the configuration's sub-nodes */
-	struct Between_sub_nodes : Markup_visitor
-	{
-		Checker           &c;
-		std::string const &root;
-		char const        *found = nullptr;  /* the tag the walk stopped at */
-		Text_teller        teller { };
-
-		Between_sub_nodes(Checker &c, std::string const &root) : c(c), root(root) { }
-
-		void text(char const *from, char const *to) override
-		{
-			if (char const *at = teller.text(from, to))
-				c.warn(at, "text inside <" + root + "> is passed over: only <arg> and <env> "
-				           "elements are read");
-		}
-
-		void unclosed_comment(char const *at) override
-		{
-			c.unclosed_comment(at);
-			teller.unclosed_comment_at(at, c.end);
-		}
-
-		void not_a_tag(char const *at) override
-		{
-			teller.markup_at(at, c.end);
-			c.not_a_tag(at, "so it is passed over");
-		}
-
-		bool tag(Tag const &, char const *at, char const *) override
-		{
-			found = at;
-			return false;
-		}
-	};
-
-
-	/* inside a sub-node: <arg> and <env> here take no slot */
-	struct Nested : Markup_visitor
-	{
-		Checker    &c;
-		std::string parent;
-		char const *parent_at;
-
-		Nested(Checker &c, std::string parent, char const *parent_at)
-		: c(c), parent(std::move(parent)), parent_at(parent_at) { }
-
-		bool tag(Tag const &tag, char const *at, char const *) override
-		{
-			if (tag.kind() == Tag::END)
-				return true;
-			std::string const name = name_of(tag);
-			if (name == "arg" || name == "env")
-				c.warn(at, "<" + name + "> inside <" + parent + "> at " + c.at_text(parent_at)
-				           + " is not a direct sub-node of the configuration and takes no slot");
-			return true;
-		}
-	};
-
-
-	/* behind the root element: nothing more is read */
-	struct After_root : Markup_visitor
-	{
-		Checker    &c;
-		std::string root;
-		bool        told = false;
-
-		After_root(Checker &c, std::string root) : c(c), root(std::move(root)) { }
-
-		void tell(char const *at, std::string const &what)
-		{
-			if (!told)
-				c.warn(at, what + " after the root element <" + root + "> is not read");
-			told = true;
-		}
-
-		void text(char const *from, char const *to) override
-		{
-			if (char const *at = first_text(from, to))
-				tell(at, "text");
-		}
-
-		void unclosed_comment(char const *at) override { tell(at, "text"); }
-		void not_a_tag(char const *at)        override { tell(at, "text"); }
-
-		bool tag(Tag const &tag, char const *at, char const *) override
-		{
-			if (tag.kind() == Tag::END) {
-				tell(at, "the end tag </" + name_of(tag) + ">");
-				return true;
-			}
-			tell(at, "a second element <" + name_of(tag) + ">");
-			return false;
-		}
-	};
-
-
-	void check_slotless(Checker &c, Sub_node &entry, Node_slot const &slot,
+	void check_slotless(Warnings &c, Sub_node &entry, Node_slot const &slot,
 	                    Xml_node const &node, char const *at)
 	{
 		/* the attribute most likely meant, for the hint */
@@ -320,7 +111,7 @@ Check_report check_configuration(std::string const &file, char const *text,
 	Check_report report;
 	report.file = file;
 
-	Checker c(report, text, len);
+	Warnings c(report, text, len);
 
 	/* the configuration node as the environment hands it over */
 	std::optional<Xml_node> root;
@@ -347,8 +138,7 @@ Check_report check_configuration(std::string const &file, char const *text,
 	report.root    = name_of(root_tag);
 	report.root_at = c.locator.at(root_at);
 
-	Before_root before(c, root_at);
-	walk_markup(text, root_at, before);
+	tell_before_root(c, text, root_at);
 
 	/* the walk over the direct sub-nodes, the builder's own */
 	unsigned long args = 0, envs = 0;  /* slots taken so far */
@@ -367,9 +157,8 @@ Check_report check_configuration(std::string const &file, char const *text,
 		Tag const start = tag_at(at, c.end);
 
 		/* what lies between it and the one before, which the reader passed over */
-		Between_sub_nodes gap(c, report.root);
-		walk_markup(from, at, gap);
-		report.walks_agree &= !gap.found && start.kind() != Tag::INVALID;
+		report.walks_agree &= !tell_between_sub_nodes(c, report.root, from, at)
+		                   && start.kind() != Tag::INVALID;
 
 		Sub_node entry;
 		entry.at   = c.locator.at(at);
@@ -408,8 +197,7 @@ Check_report check_configuration(std::string const &file, char const *text,
 			char const *const content = start.next_token().start();
 			char const *end_tag = span.end;
 			while (end_tag > content && *--end_tag != '<') { }
-			Nested nested(c, entry.name, at);
-			walk_markup(content, end_tag, nested);
+			tell_nested(c, entry.name, at, content, end_tag);
 		}
 
 		report.sub_nodes.push_back(std::move(entry));
@@ -419,11 +207,10 @@ Check_report check_configuration(std::string const &file, char const *text,
 
 	/* the walk ends at the root's end tag, or early at a broken element */
 	if (root_has_content) {
-		Between_sub_nodes tail(c, report.root);
-		walk_markup(from, c.end, tail);
+		char const *const broken_or_end = tell_between_sub_nodes(c, report.root, from, c.end);
 		char const *root_end_tag = root_end;
 		while (*--root_end_tag != '<') { }
-		char const *const broken = tail.found;
+		char const *const broken = broken_or_end;
 		report.walk_end = c.locator.at(broken ? broken : root_end_tag);
 		bool const early = broken != root_end_tag;
 		if (early)
@@ -443,8 +230,7 @@ Check_report check_configuration(std::string const &file, char const *text,
 	} else
 		report.walk_end = report.root_at;
 
-	After_root after(c, report.root);
-	walk_markup(root_end, c.end, after);
+	tell_after_root(c, report.root, root_end);
 
 	/* what main and the log will receive, from the builder itself */
 	Builder_result built = run_builder(text, len, log_fd);
