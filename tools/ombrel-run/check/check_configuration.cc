@@ -222,7 +222,7 @@ Check_report check_configuration(std::string const &file, char const *text,
 			report.unread = counted > visited ? counted - visited - 1 : 0;
 			Element_problem const why = element_problem(text, broken, c.end, c.locator);
 			c.warn(broken, "the walk over the sub-nodes ends at <" + name_of(tag_at(broken, c.end))
-			       + ">, which is not a well-formed element (at " + c.at_text(why.at) + ", "
+			       + ">, which is not a well-formed element (at " + place_text(c.locator.at(why.at)) + ", "
 			       + why.message + "): the " + std::to_string(report.unread) + " element"
 			       + (report.unread == 1 ? "" : "s") + " after it " + (report.unread == 1 ? "is" : "are")
 			       + " not read");

@@ -61,11 +61,12 @@ namespace {
 		Warnings   &c;
 		std::string root;
 		char const *root_at;
+		std::string root_place;   /* told in every message: placed once */
 		Text_teller teller { };
 
 		Before_root(Warnings &c, char const *root_at)
 		: c(c), root(name_of(Tag(Xml_node::Token(root_at, (unsigned long)(c.end - root_at))))),
-		  root_at(root_at) { }
+		  root_at(root_at), root_place(place_text(c.locator.at(root_at))) { }
 
 		void text(char const *from, char const *to) override
 		{
@@ -84,7 +85,7 @@ namespace {
 			teller.markup_at(at, root_at);
 			if (at + 1 < c.end && (at[1] == '?' || at[1] == '!'))
 				return;  /* declarations belong in front of the root */
-			c.not_a_tag(at, "and <" + root + "> at " + c.at_text(root_at)
+			c.not_a_tag(at, "and <" + root + "> at " + root_place
 			                + " becomes the configuration");
 		}
 	};
@@ -132,10 +133,10 @@ namespace {
 	{
 		Warnings   &c;
 		std::string parent;
-		char const *parent_at;
+		std::string parent_place;
 
 		Nested(Warnings &c, std::string parent, char const *parent_at)
-		: c(c), parent(std::move(parent)), parent_at(parent_at) { }
+		: c(c), parent(std::move(parent)), parent_place(place_text(c.locator.at(parent_at))) { }
 
 		bool tag(Tag const &tag, char const *at, char const *) override
 		{
@@ -143,7 +144,7 @@ namespace {
 				return true;
 			std::string const name = name_of(tag);
 			if (name == "arg" || name == "env")
-				c.warn(at, "<" + name + "> inside <" + parent + "> at " + c.at_text(parent_at)
+				c.warn(at, "<" + name + "> inside <" + parent + "> at " + parent_place
 				           + " is not a direct sub-node of the configuration and takes no slot");
 			return true;
 		}
@@ -188,9 +189,6 @@ namespace {
 
 
 }
-
-
-std::string Warnings::at_text(char const *p) { return place_text(locator.at(p)); }
 
 
 void Warnings::unclosed_comment(char const *at)

@@ -30,8 +30,6 @@ struct Warnings
 		warn(locator.at(at), std::move(message), std::move(hint));
 	}
 
-	std::string at_text(char const *p);
-
 	void unclosed_comment(char const *at);
 
 	/* a '<' that begins no tag, where 'what' says what becomes of it */

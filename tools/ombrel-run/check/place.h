@@ -16,9 +16,11 @@ struct Place
 
 
 /*
- * Turns positions into places with one forward cursor, so that asking in
- * document order costs one pass over the text; a position before the
- * cursor starts the count again from the beginning.
+ * Turns positions into places with one cursor that moves to each position
+ * asked for: a step costs the bytes between the two positions (and, going
+ * back to an earlier line, that line's start), so asking in document order
+ * costs one pass over the text, and going back and forth near one place
+ * costs little.
  */
 class Locator
 {
