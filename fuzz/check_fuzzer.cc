@@ -4,8 +4,9 @@
  * on its own, the sub-nodes it lists as taking a slot are as many as the
  * builder fills, the log lines it expects of them are the builder's, it
  * calls malformed exactly what the reader refuses, its walk over the
- * passed-over text meets each sub-node where the reader's walk does, every place it names
- * lies in the text, and its JSON report parses.
+ * passed-over text meets each sub-node where the reader's walk does,
+ * every place it names lies in the text and each sub-node's is its '<',
+ * and its JSON report parses.
  */
 
 #include <cstdint>
@@ -141,14 +142,26 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 	           envs, built.environ.size());
 	FUZZ_CHECK(expected_log == built.log, "the check expects other log lines than the builder writes");
 
-	/* a place lies in the text: no line below 1, no more lines than the text has */
-	unsigned long lines = 1;
+	/* a place lies in the text, and a sub-node's is the '<' of its start tag */
+	std::vector<size_t> line_starts { 0 };
 	for (size_t i = 0; i < size; i++)
-		lines += text[i] == '\n';
+		if (text[i] == '\n')
+			line_starts.push_back(i + 1);
+	auto offset = [&] (Place const &at) -> size_t {
+		if (!at.known() || at.line > line_starts.size() || at.column < 1)
+			return ~(size_t)0;
+		size_t const line_end = at.line < line_starts.size() ? line_starts[at.line] : size + 1;
+		size_t const o = line_starts[at.line - 1] + at.column - 1;
+		return o < line_end ? o : ~(size_t)0;
+	};
+	for (Sub_node const &n : report.sub_nodes) {
+		size_t const o = offset(n.at);
+		FUZZ_CHECK(o < size && text[o] == '<', "sub-node <%s> placed at %lu:%lu, not at a '<'",
+		           n.name.c_str(), n.at.line, n.at.column);
+	}
 	for (Diagnostic const &d : report.diagnostics) {
 		FUZZ_CHECK(d.severity == Diagnostic::WARNING, "an error in a readable configuration");
-		FUZZ_CHECK(d.at.known() && d.at.line <= lines && d.at.column >= 1 && d.at.column <= size + 1,
-		           "place %lu:%lu outside the text", d.at.line, d.at.column);
+		FUZZ_CHECK(offset(d.at) <= size, "place %lu:%lu outside the text", d.at.line, d.at.column);
 	}
 	return 0;
 }
