@@ -58,13 +58,8 @@ int main(int argc, char **argv)
 		if (!read_config(options.config, config, error)) {
 			std::string const name = options.config == "-" ? file : "'" + file + "'";
 			/* a JSON reader is owed its document in any case */
-			if (options.check && options.json) {
-				Check_report unreadable;
-				unreadable.file   = file;
-				unreadable.status = Check_report::MALFORMED;
-				unreadable.diagnostics.push_back({ Diagnostic::ERROR, { }, "cannot read: " + error, "" });
-				print_json_report(unreadable, stdout);
-			}
+			if (options.check && options.json)
+				print_json_report(Check_report::unreadable(file, error), stdout);
 			return failure("cannot read configuration " + name + ": " + error);
 		}
 

@@ -63,6 +63,16 @@ struct Check_report
 	std::vector<std::string> argv, environ, log;
 	bool default_argv = false;
 
+	/* the report on a file that cannot be read, for 'why' */
+	static Check_report unreadable(std::string const &file, std::string const &why)
+	{
+		Check_report r;
+		r.file   = file;
+		r.status = MALFORMED;
+		r.diagnostics.push_back({ Diagnostic::ERROR, { }, "cannot read: " + why, "" });
+		return r;
+	}
+
 	unsigned long warnings() const
 	{
 		unsigned long n = 0;
