@@ -209,6 +209,10 @@ void Warnings::not_a_tag(char const *at, std::string const &what)
 
 void tell_before_root(Warnings &w, char const *text, char const *root_at)
 {
+	/* a UTF-8 byte-order mark, which editors write, harms nothing */
+	if (root_at - text >= 3 && !memcmp(text, "\xef\xbb\xbf", 3))
+		text += 3;
+
 	Before_root before(w, root_at);
 	walk_markup(text, root_at, before);
 }
