@@ -15,8 +15,8 @@ out=$build/results
 mkdir -p "$out"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIREON_BENCH=ON -DVIREON_TESTS=OFF > /dev/null
-cmake --build "$build" -j "$(nproc)" --target startup_bench hostile_bench hello_plain hello_plain_cxx \
-	hello ombrel-run > /dev/null
+cmake --build "$build" -j "$(nproc)" --target startup_bench hostile_bench check_bench hello_plain \
+	hello_plain_cxx hello ombrel-run > /dev/null
 
 echo "== the start-up job"
 "$build/bench/startup_bench" --benchmark_min_time="$min_time" \
@@ -25,6 +25,10 @@ echo "== the start-up job"
 echo "== hostile inputs"
 "$build/bench/hostile_bench" --benchmark_min_time="$min_time" \
 	--benchmark_out="$out/hostile.json" --benchmark_out_format=json > /dev/null
+
+echo "== the configuration check against the builder's job, 1 MB"
+"$build/bench/check_bench" --benchmark_min_time="$min_time" \
+	--benchmark_out="$out/check.json" --benchmark_out_format=json | grep -E '^(build|check)/'
 
 echo "== the whole start"
 "$build/bench/startup_bench" --write-config="$out/config-1KB.xml"
