@@ -11,6 +11,7 @@
 #include "check_configuration.h"
 #include "element_problem.h"
 #include "escape.h"
+#include "message.h"
 #include "near_miss.h"
 #include "passed_over.h"
 
@@ -78,8 +79,8 @@ namespace {
 		if (slot.type == Node_slot::OTHER) {
 			entry.why = "not <arg> or <env>";
 			if (char const *meant = near_miss(entry.name, { "arg", "env" }))
-				c.warn(at, "<" + entry.name + "> takes no slot: element names compare exactly",
-				       "did you mean <" + std::string(meant) + ">?");
+				c.warn(at, cat({ "<", entry.name, "> takes no slot: element names compare exactly" }),
+				       cat({ "did you mean <", meant, ">?" }));
 			return;
 		}
 
@@ -250,18 +251,18 @@ Check_report check_configuration(std::string const &file, char const *text,
 
 		std::string const &entry = strings[n.index];
 		if (holds_reference(entry))
-			c.warn(n.at, n.slot() + " is " + quoted(entry)
-			       + ": entity references arrive as written, not decoded",
+			c.warn(n.at, cat({ n.slot(), " is ", quoted(entry),
+			                   ": entity references arrive as written, not decoded" }),
 			       "write the characters themselves");
 		if (arg)
 			continue;
 
 		std::string_view const key = std::string_view(entry).substr(0, entry.find('='));
 		if (key.empty())
-			c.warn(n.at, n.slot() + " is " + quoted(entry) + ": its key is empty");
+			c.warn(n.at, cat({ n.slot(), " is ", quoted(entry), ": its key is empty" }));
 		else if (auto const [first, added] = keys.emplace(key, n.at); !added)
-			c.warn(n.at, "the key " + quoted(key) + " is set again, first at " + place_text(first->second)
-			       + ": getenv returns the first, while env(1) and shells take the last");
+			c.warn(n.at, cat({ "the key ", quoted(key), " is set again, first at ", place_text(first->second),
+			                   ": getenv returns the first, while env(1) and shells take the last" }));
 	}
 
 	/* the builder logs only while it fills the vectors, which it does

@@ -3,6 +3,7 @@
 
 #include "element_problem.h"
 #include "markup_walk.h"
+#include "message.h"
 #include "passed_over.h"
 #include "tag_problem.h"
 
@@ -144,8 +145,8 @@ namespace {
 				return true;
 			std::string const name = name_of(tag);
 			if (name == "arg" || name == "env")
-				c.warn(at, "<" + name + "> inside <" + parent + "> at " + parent_place
-				           + " is not a direct sub-node of the configuration and takes no slot");
+				c.warn(at, cat({ "<", name, "> inside <", parent, "> at ", parent_place,
+				                 " is not a direct sub-node of the configuration and takes no slot" }));
 			return true;
 		}
 	};
@@ -198,12 +199,12 @@ void Warnings::unclosed_comment(char const *at)
 }
 
 
-void Warnings::not_a_tag(char const *at, std::string const &what)
+void Warnings::not_a_tag(char const *at, std::string_view what)
 {
 	Tag_problem const p = tag_problem(at, end);
 	if (!p.start_tag && p.tag == "'<?'")
 		return;  /* processing instructions, the XML declaration among them */
-	warn(p.at, p.tag + " is not read as a tag, " + what + ": " + p.message, p.hint);
+	warn(p.at, cat({ p.tag, " is not read as a tag, ", what, ": ", p.message }), p.hint);
 }
 
 

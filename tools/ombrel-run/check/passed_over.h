@@ -7,6 +7,7 @@
  */
 
 #include <string>
+#include <string_view>
 
 #include "check_report.h"
 
@@ -33,7 +34,7 @@ struct Warnings
 	void unclosed_comment(char const *at);
 
 	/* a '<' that begins no tag, where 'what' says what becomes of it */
-	void not_a_tag(char const *at, std::string const &what);
+	void not_a_tag(char const *at, std::string_view what);
 };
 
 /* [text, root_at) in front of the configuration's start tag at 'root_at' */

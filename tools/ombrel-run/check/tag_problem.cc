@@ -1,6 +1,7 @@
 #include <xml/xml_node.h>
 
 #include "escape.h"
+#include "message.h"
 #include "tag_problem.h"
 
 namespace {
@@ -94,11 +95,11 @@ Tag_problem tag_problem(char const *p, char const *end)
 		r.p++;
 		r.skip_space();
 		if (r.more() && r.at() == '\'')
-			return { r.p, tag, "the value of '" + attribute + "' is in single quotes", quote_hint, true };
+			return { r.p, tag, cat({ "the value of '", attribute, "' is in single quotes" }), quote_hint, true };
 		if (!r.more() || r.at() != '"') {
 			if (r.more() && (r.at() == '\r' || r.at() == 0))
 				return unexpected(r, tag, "");
-			return { r.p, tag, "the value of '" + attribute + "' is not quoted", quote_hint, true };
+			return { r.p, tag, cat({ "the value of '", attribute, "' is not quoted" }), quote_hint, true };
 		}
 
 		Ombrel::Xml_node::Token const value(r.p, (unsigned long)(end - r.p));
