@@ -24,6 +24,8 @@
 
 namespace {
 
+	unsigned long const max_run_warnings = 50;
+
 	int failure(std::string const &message, int status = EXIT_LAUNCHER_FAILED)
 	{
 		fprintf(stderr, "ombrel-run: %s\n", message.c_str());
@@ -63,8 +65,11 @@ int main(int argc, char **argv)
 			return failure("cannot read configuration " + name + ": " + error);
 		}
 
+		/* a normal run lists no sub-nodes and at most a screenful of warnings */
+		Check_limits const limits = options.check ? Check_limits { }
+		                                          : Check_limits { false, max_run_warnings };
 		Check_report const report = check_configuration(file, config.data(), config.size(),
-		                                                STDERR_FILENO);
+		                                                STDERR_FILENO, limits);
 		if (options.check) {
 			(options.json ? print_json_report : print_text_report)(report, stdout);
 			return report.status;

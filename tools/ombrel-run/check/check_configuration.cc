@@ -62,6 +62,14 @@ namespace {
 		return all;
 	}
 
+	/* a sub-node that takes a slot, for what only its string shows */
+	struct Taken
+	{
+		Place            at;
+		Sub_node::Vector vector;
+		unsigned long    index;
+	};
+
 	void check_slotless(Warnings &c, Sub_node &entry, Node_slot const &slot,
 	                    Xml_node const &node, char const *at)
 	{
@@ -107,12 +115,12 @@ namespace {
 
 
 Check_report check_configuration(std::string const &file, char const *text,
-                                 unsigned long len, int log_fd)
+                                 unsigned long len, int log_fd, Check_limits const &limits)
 {
 	Check_report report;
 	report.file = file;
 
-	Warnings c(report, text, len);
+	Warnings c(report, text, len, limits.max_warnings);
 
 	/* the configuration node as the environment hands it over */
 	std::optional<Xml_node> root;
@@ -143,6 +151,7 @@ Check_report check_configuration(std::string const &file, char const *text,
 
 	/* the walk over the direct sub-nodes, the builder's own */
 	unsigned long args = 0, envs = 0;  /* slots taken so far */
+	std::vector<Taken> taken;
 	char const *from = root_after;
 	unsigned long visited = 0;
 
@@ -201,7 +210,10 @@ Check_report check_configuration(std::string const &file, char const *text,
 			tell_nested(c, entry.name, at, content, end_tag);
 		}
 
-		report.sub_nodes.push_back(std::move(entry));
+		if (entry.vector != Sub_node::NONE)
+			taken.push_back({ entry.at, entry.vector, entry.index });
+		if (limits.list_sub_nodes)
+			report.sub_nodes.push_back(std::move(entry));
 		from = span.end;
 		visited++;
 	});
@@ -243,15 +255,15 @@ Check_report check_configuration(std::string const &file, char const *text,
 	/* what only the built strings show, told in document order */
 	size_t const walked = report.diagnostics.size();
 	std::unordered_map<std::string_view, Place> keys;
-	for (Sub_node const &n : report.sub_nodes) {
+	for (Taken const &n : taken) {
 		bool const arg = n.vector == Sub_node::ARGV;
 		std::vector<std::string> const &strings = arg ? report.argv : report.environ;
-		if (n.vector == Sub_node::NONE || n.index >= strings.size())
+		if (n.index >= strings.size())
 			continue;
 
 		std::string const &entry = strings[n.index];
 		if (holds_reference(entry))
-			c.warn(n.at, cat({ n.slot(), " is ", quoted(entry),
+			c.warn(n.at, cat({ Sub_node::slot(n.vector, n.index), " is ", quoted(entry),
 			                   ": entity references arrive as written, not decoded" }),
 			       "write the characters themselves");
 		if (arg)
@@ -259,7 +271,7 @@ Check_report check_configuration(std::string const &file, char const *text,
 
 		std::string_view const key = std::string_view(entry).substr(0, entry.find('='));
 		if (key.empty())
-			c.warn(n.at, cat({ n.slot(), " is ", quoted(entry), ": its key is empty" }));
+			c.warn(n.at, cat({ Sub_node::slot(n.vector, n.index), " is ", quoted(entry), ": its key is empty" }));
 		else if (auto const [first, added] = keys.emplace(key, n.at); !added)
 			c.warn(n.at, cat({ "the key ", quoted(key), " is set again, first at ", place_text(first->second),
 			                   ": getenv returns the first, while env(1) and shells take the last" }));

@@ -13,7 +13,18 @@
 
 #include "check_report.h"
 
+/*
+ * What a normal run needs of the report is less than --check shows: no
+ * listing of the sub-nodes, and warnings only up to a number, since a
+ * hostile text can hold one every few bytes. Counted they all are.
+ */
+struct Check_limits
+{
+	bool          list_sub_nodes = true;
+	unsigned long max_warnings   = 0;     /* 0: every one */
+};
+
 /* 'file' names the text in messages; the builder's log is handed back to
  * 'log_fd' afterwards */
 Check_report check_configuration(std::string const &file, char const *text,
-                                 unsigned long len, int log_fd);
+                                 unsigned long len, int log_fd, Check_limits const &limits = { });

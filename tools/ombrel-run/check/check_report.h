@@ -30,12 +30,14 @@ struct Sub_node
 	std::vector<std::string> log { };  /* the builder's lines for it */
 
 	/* "argv[2]", "environ[0]", or empty */
-	std::string slot() const
+	static std::string slot(Vector vector, unsigned long index)
 	{
 		if (vector == NONE)
 			return "";
 		return (vector == ARGV ? "argv[" : "environ[") + std::to_string(index) + "]";
 	}
+
+	std::string slot() const { return slot(vector, index); }
 };
 
 struct Check_report
@@ -58,6 +60,7 @@ struct Check_report
 	unsigned long unread = 0;        /* elements after an early end */
 
 	std::vector<Diagnostic> diagnostics;   /* in document order */
+	unsigned long unlisted_warnings = 0;   /* beyond the limit asked for */
 
 	/* what main receives and the log receives */
 	std::vector<std::string> argv, environ, log;
@@ -78,6 +81,6 @@ struct Check_report
 		unsigned long n = 0;
 		for (Diagnostic const &d : diagnostics)
 			n += d.severity == Diagnostic::WARNING;
-		return n;
+		return n + unlisted_warnings;
 	}
 };

@@ -17,18 +17,28 @@ struct Warnings
 	Check_report &report;
 	char const   *end;      /* of the text */
 	Locator       locator;
+	unsigned long max;      /* warnings kept, 0: all */
 
-	Warnings(Check_report &report, char const *text, unsigned long len)
-	: report(report), end(text + len), locator(text, len) { }
+	Warnings(Check_report &report, char const *text, unsigned long len, unsigned long max)
+	: report(report), end(text + len), locator(text, len), max(max) { }
+
+	/* beyond the limit, warnings are counted only */
+	bool full() const { return max && report.diagnostics.size() >= max; }
 
 	void warn(Place const &at, std::string message, std::string hint = "")
 	{
-		report.diagnostics.push_back({ Diagnostic::WARNING, at, std::move(message), std::move(hint) });
+		if (full())
+			report.unlisted_warnings++;
+		else
+			report.diagnostics.push_back({ Diagnostic::WARNING, at, std::move(message), std::move(hint) });
 	}
 
 	void warn(char const *at, std::string message, std::string hint = "")
 	{
-		warn(locator.at(at), std::move(message), std::move(hint));
+		if (full())
+			report.unlisted_warnings++;
+		else
+			warn(locator.at(at), std::move(message), std::move(hint));
 	}
 
 	void unclosed_comment(char const *at);

@@ -37,6 +37,9 @@ void print_diagnostics(Check_report const &report, FILE *out)
 {
 	for (Diagnostic const &d : report.diagnostics)
 		fprintf(out, "%s\n", diagnostic_line(report.file, d).c_str());
+	if (report.unlisted_warnings)
+		fprintf(out, "ombrel-run: %s: warning: %lu more warnings not shown; --check shows them all\n",
+		        report.file.c_str(), report.unlisted_warnings);
 }
 
 
