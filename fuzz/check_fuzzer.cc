@@ -6,7 +6,8 @@
  * calls malformed exactly what the reader refuses, its walk over the
  * passed-over text meets each sub-node where the reader's walk does,
  * every place it names lies in the text and each sub-node's is its '<',
- * and its JSON report parses.
+ * its JSON report parses, and the limited check of a normal run counts
+ * the same warnings.
  */
 
 #include <cstdint>
@@ -108,6 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 	Built const built = build(text, size);
 	Check_report const report = check_configuration("fuzz", text, size, log_fd);
 	FUZZ_CHECK(take_log().empty(), "the check's builder run wrote on the component's log");
+
+	/* a normal run's limited check counts the same warnings, keeps fewer */
+	Check_report const limited = check_configuration("fuzz", text, size, log_fd, { false, 3 });
+	FUZZ_CHECK(limited.status == report.status && limited.warnings() == report.warnings(),
+	           "the limited check counts %lu warnings, the full one %lu", limited.warnings(), report.warnings());
+	FUZZ_CHECK(limited.diagnostics.size() <= 3 && limited.sub_nodes.empty(), "the limits are not kept");
+	FUZZ_CHECK(limited.argv == report.argv && limited.environ == report.environ, "vectors differ");
 
 	/* the JSON report parses whatever the bytes, and the text report prints */
 	nlohmann::json const json = nlohmann::json::parse(printed(print_json_report, report));
