@@ -5,11 +5,14 @@
  *
  * Within one build the fill pass converts the sub-nodes that the count
  * pass kept without searching for them or reading their attributes
- * again. The number kept is fixed, and with it the stack this takes: a
- * typical configuration has about a dozen sub-nodes. For the ones that
- * do not fit, the fill pass walks the configuration again. Nodes of
- * other types than <arg> and <env> are not kept: their conversion does
- * nothing. Nothing outlives the build, and the nodes are views.
+ * again. The number kept is fixed, and with it the stack this takes
+ * (about 6 KB): it covers a typical configuration, about a dozen
+ * sub-nodes, and one of 1 KB. For the ones that do not fit, the fill
+ * pass walks the configuration again and passes over the kept ones; the
+ * walk meets the same sub-nodes as the count pass's, so it also ends at
+ * the same malformed one. Nodes of other types than <arg> and <env> are
+ * not kept, as their conversion does nothing. Nothing outlives the
+ * build, and the nodes are views.
  */
 
 #include <new>
