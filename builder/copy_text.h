@@ -25,8 +25,9 @@ inline void copy_text(char *dst, char const *text, unsigned long n)
  * The same for an attribute's value text, in one go: the reader's quoted
  * string ends at the first '"' or NUL, and a NUL belongs to it only right
  * before its closing quote, so a value text holds a NUL at most as its
- * last character. Copying it whole then writes the rule's string, bytes
- * and all, and only one NUL more behind it, inside the same room.
+ * last character. Copying it whole then writes the bytes the rule
+ * writes, and behind a final NUL one NUL more, inside the same room.
+ * Debug builds check that the text keeps to this.
  */
 inline void copy_text(char *dst, Ombrel::Xml_attribute::Value_text t)
 {
