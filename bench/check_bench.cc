@@ -2,7 +2,8 @@
  * Cost of 'ombrel-run --check's analysis of a 1 MB configuration against
  * the builder's own job on the same text, for each shape users write and
  * for one full of mistakes. The check runs the builder itself, so its
- * ratio to the job is at least 1; the target is at most 3. The hostile
+ * ratio to the job is at least 1; the target is at most 3. The run rows
+ * are the lighter check of every normal start. The hostile
  * families at 1 and 4 MB show that the check, which every start runs,
  * stays linear: the same bytes per second at both sizes.
  *
@@ -49,10 +50,12 @@ void build(benchmark::State &state, std::string const &text)
 	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
 }
 
-void check(benchmark::State &state, std::string const &text)
+/* what --check does, or with 'limits' what a normal run does */
+void check(benchmark::State &state, std::string const &text, Check_limits limits)
 {
 	for (auto _ : state) {
-		Check_report report = check_configuration("bench.xml", text.data(), text.size(), quiet_log);
+		Check_report report = check_configuration("bench.xml", text.data(), text.size(),
+		                                          quiet_log, limits);
 		benchmark::DoNotOptimize(report.argv.data());
 	}
 	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
@@ -78,7 +81,9 @@ int register_rows()
 		std::string const row = name.find('/') == std::string::npos ? name + "/1MB" : name + "MB";
 		benchmark::RegisterBenchmark(("build/" + row).c_str(), build, text)
 			->Unit(benchmark::kMillisecond);
-		benchmark::RegisterBenchmark(("check/" + row).c_str(), check, text)
+		benchmark::RegisterBenchmark(("check/" + row).c_str(), check, text, Check_limits { })
+			->Unit(benchmark::kMillisecond);
+		benchmark::RegisterBenchmark(("run/" + row).c_str(), check, text, Check_limits { false, 50 })
 			->Unit(benchmark::kMillisecond);
 	}
 	return 0;

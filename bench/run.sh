@@ -28,7 +28,7 @@ echo "== hostile inputs"
 
 echo "== the configuration check against the builder's job, 1 MB"
 "$build/bench/check_bench" --benchmark_min_time="$min_time" \
-	--benchmark_out="$out/check.json" --benchmark_out_format=json | grep -E '^(build|check)/'
+	--benchmark_out="$out/check.json" --benchmark_out_format=json | grep -E '^(build|check|run)/'
 
 echo "== the whole start"
 "$build/bench/startup_bench" --write-config="$out/config-1KB.xml"

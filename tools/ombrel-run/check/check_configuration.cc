@@ -164,15 +164,21 @@ Check_report check_configuration(std::string const &file, char const *text,
 		char const *const at = visited == 0
 			? Xml_node::find_tag(Xml_node::Token(span.start, (unsigned long)(c.end - span.start))).start()
 			: span.start;
-		Tag const start = tag_at(at, c.end);
+		/* the reader recognised the start tag already: an element that ends
+		 * in "/>" is empty, and its name is the identifier after the '<' */
+		bool const has_content = span.end - span.start < 2 || span.end[-2] != '/';
+		char const *name_end = at + 1;
+		while (name_end < c.end && Ombrel::Xml_char::identifier_char((unsigned char)*name_end,
+		                                                              (unsigned)(name_end - at - 1)))
+			name_end++;
 
 		/* what lies between it and the one before, which the reader passed over */
 		report.walks_agree &= !tell_between_sub_nodes(c, report.root, from, at)
-		                   && start.kind() != Tag::INVALID;
+		                   && *at == '<' && name_end > at + 1;
 
 		Sub_node entry;
 		entry.at   = c.locator.at(at);
-		entry.name = name_of(start);
+		entry.name.assign(at + 1, name_end);
 
 		Node_slot const slot = Node_slot::of(node);
 		switch (slot.vector()) {
@@ -203,8 +209,8 @@ Check_report check_configuration(std::string const &file, char const *text,
 		}
 
 		/* <arg> and <env> deeper down are never visited */
-		if (start.kind() == Tag::START) {
-			char const *const content = start.next_token().start();
+		if (has_content) {
+			char const *const content = tag_at(at, c.end).next_token().start();
 			char const *end_tag = span.end;
 			while (end_tag > content && *--end_tag != '<') { }
 			tell_nested(c, entry.name, at, content, end_tag);

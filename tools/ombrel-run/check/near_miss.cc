@@ -33,13 +33,22 @@ namespace {
 
 char const *near_miss(std::string_view name, std::initializer_list<char const *> words)
 {
-	std::string folded(name);
-	std::transform(folded.begin(), folded.end(), folded.begin(), lower);
+	if (name.size() < 2)
+		return nullptr;
 
+	std::string folded;
 	for (char const *word : words) {
-		if (name == word)
+		std::string_view const w = word;
+		if (name == w)
 			return nullptr;
-		if (folded.size() >= 2 && one_edit_apart(folded, word))
+		/* one edit changes the length by one at most */
+		if (name.size() > w.size() + 1 || w.size() > name.size() + 1)
+			continue;
+		if (folded.empty()) {
+			folded = name;
+			std::transform(folded.begin(), folded.end(), folded.begin(), lower);
+		}
+		if (one_edit_apart(folded, w))
 			return word;
 	}
 	return nullptr;

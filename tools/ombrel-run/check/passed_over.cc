@@ -201,9 +201,15 @@ void Warnings::unclosed_comment(char const *at)
 
 void Warnings::not_a_tag(char const *at, std::string_view what)
 {
+	/* processing instructions, the XML declaration among them */
+	if (at + 1 < end && at[1] == '?')
+		return;
+	if (full()) {
+		report.unlisted_warnings++;
+		return;
+	}
+
 	Tag_problem const p = tag_problem(at, end);
-	if (!p.start_tag && p.tag == "'<?'")
-		return;  /* processing instructions, the XML declaration among them */
 	warn(p.at, cat({ p.tag, " is not read as a tag, ", what, ": ", p.message }), p.hint);
 }
 
