@@ -64,7 +64,7 @@ class Ombrel::Xml_attribute
 
 			Token token(char const *p, unsigned long len) const
 			{
-				return Token(p, (unsigned long)(end - p), len, Token::_Known_len { });
+				return Token::measured(p, (unsigned long)(end - p), len);
 			}
 		};
 
