@@ -17,23 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "peers/peers.h"
+#include "rows.h"
 #include "startup_inputs.h"
-#include "vireon_job.h"
-
-namespace {
-
-using Builder = Vectors (*)(char const *, size_t);
-
-struct Row { char const *name; Builder build; };
-
-Row const rows[] = {
-	{ "vireon",   build_with_vireon },
-	{ "pugixml",  build_with_pugixml },
-	{ "rapidxml", build_with_rapidxml },
-};
-
-} // namespace
 
 extern "C" __attribute__((noinline))
 void counted_jobs(Builder build, std::string const &text, std::vector<Vectors> &results)

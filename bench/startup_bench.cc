@@ -12,9 +12,8 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include "peers/peers.h"
+#include "rows.h"
 #include "startup_inputs.h"
-#include "vireon_job.h"
 
 namespace {
 
@@ -24,20 +23,6 @@ Vectors scan_with_memchr(char const *text, size_t len)
 	benchmark::DoNotOptimize(memchr(text, 1, len));
 	return Vectors { 0, nullptr, nullptr, false };
 }
-
-using Builder = Vectors (*)(char const *, size_t);
-
-struct Row { char const *name; Builder build; };
-
-Row const rows[] = {
-	{ "vireon",   build_with_vireon },
-	{ "pugixml",  build_with_pugixml },
-	{ "rapidxml", build_with_rapidxml },
-	{ "tinyxml2", build_with_tinyxml2 },
-	{ "expat",    build_with_expat },
-	{ "libxml2",  build_with_libxml2 },
-	{ "memchr",   scan_with_memchr },
-};
 
 void run(benchmark::State &state, Builder build, std::string const *text)
 {
@@ -96,20 +81,18 @@ int register_all()
 		reference.release();
 
 		for (Row const &row : rows) {
-			if (row.build != scan_with_memchr) {
-				Vectors v = row.build(text->data(), text->size());
-				if (v.strings() != expected.back()) {
-					fprintf(stderr, "%s produced other vectors than vireon for %s\n",
-					        row.name, input_name.c_str());
-					exit(1);
-				}
-				v.release();
+			Vectors v = row.build(text->data(), text->size());
+			if (v.strings() != expected.back()) {
+				fprintf(stderr, "%s produced other vectors than vireon for %s\n",
+				        row.name, input_name.c_str());
+				exit(1);
 			}
-			std::string const name = input_name + "/" + row.name;
-			benchmark::RegisterBenchmark(name.c_str(), run, row.build, text);
+			v.release();
+			benchmark::RegisterBenchmark((input_name + "/" + row.name).c_str(), run, row.build, text);
 		}
-		std::string const name = input_name + "/output_alone";
-		benchmark::RegisterBenchmark(name.c_str(), output_alone, &expected.back(), text);
+		benchmark::RegisterBenchmark((input_name + "/memchr").c_str(), run, scan_with_memchr, text);
+		benchmark::RegisterBenchmark((input_name + "/output_alone").c_str(), output_alone,
+		                             &expected.back(), text);
 	}
 	return 0;
 }
