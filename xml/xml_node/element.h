@@ -78,7 +78,8 @@ Ombrel::Xml_node::_skip_to_tag(Token t, _Scan_hint *hint, Tag *tag, char const *
 }
 
 
-inline Ombrel::Xml_node::Tag
+/* out of line: the loop over an element's content is the reader's main walk */
+__attribute__((noinline)) inline Ombrel::Xml_node::Tag
 Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, _Scan_hint *hint,
                                   char const *start_after, char const **after)
 {

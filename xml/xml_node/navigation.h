@@ -26,7 +26,14 @@ inline bool Ombrel::Xml_node::_point_at(Xml_node &node, char const *base, char c
 	node._base    = base ? base : at;
 	node._max_len = _rest_from(node._base);
 
+	/* an element without content, the most common sub-node, ends with its
+	 * start tag: what the end-tag search answers at once for it */
 	tags.sub_node_count = 0;
+	if (tags.start_tag.kind() == Tag::EMPTY) {
+		tags.end_tag = tags.start_tag;
+		from = start_after;
+		return true;
+	}
 	tags.end_tag = _search_end_tag(tags.start_tag, tags.sub_node_count, &hint, start_after, &from);
 	return tags.valid();
 }
