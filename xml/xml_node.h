@@ -113,10 +113,8 @@ class Ombrel::Xml_node
 			Tag start_tag;
 			Tag end_tag;
 
-			/* the element at the first tag of the region; 'after', when
-			 * given, receives the position after the element's final '>' */
-			Tags(char const *base, unsigned long max_len,
-			     _Scan_hint *hint = nullptr, char const **after = nullptr);
+			/* the element at the first tag of the region */
+			Tags(char const *base, unsigned long max_len);
 
 			bool valid() const
 			{

@@ -121,19 +121,17 @@ Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, _Scan_hint *hi
 }
 
 
-inline Ombrel::Xml_node::Tags::Tags(char const *base, unsigned long max_len,
-                                    _Scan_hint *hint, char const **after)
+inline Ombrel::Xml_node::Tags::Tags(char const *base, unsigned long max_len)
 :
 	sub_node_count(0),
 	start_tag(Token()),
 	end_tag(Token())
 {
 	/* the tag that ends the skip is the start tag, recognised once */
-	_Scan_hint  fresh { };
-	_Scan_hint &h = hint ? *hint : fresh;
+	_Scan_hint  hint { };
 	char const *start_after = nullptr;
-	_skip_to_tag(Token(base, max_len), &h, &start_tag, &start_after);
-	end_tag = _search_end_tag(start_tag, sub_node_count, &h, start_after, after);
+	_skip_to_tag(Token(base, max_len), &hint, &start_tag, &start_after);
+	end_tag = _search_end_tag(start_tag, sub_node_count, &hint, start_after);
 }
 
 
