@@ -5,7 +5,7 @@ set -uo pipefail
 
 expected=$1
 shift
-valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=definite \
+valgrind --quiet --suppressions="$(dirname "$0")/loader.supp" --error-exitcode=99 --leak-check=full --show-leak-kinds=definite \
 	--errors-for-leak-kinds=definite --track-origins=yes "$@"
 status=$?
 if (( status == 99 )); then
