@@ -1,13 +1,15 @@
 /*
- * The markup and closing-quote scans against their plain loops, with the
+ * The markup and closing-quote scans against their definitions, with the
  * character they stop at placed at every position of texts up to well
  * past the 16- and 64-byte blocks their vector parts read, the text's
  * end on a guard page
  */
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <reference/xml/xml_attribute.h>
 #include <xml/scan.h>
 
 #include "../support/guarded_text.h"
@@ -16,26 +18,16 @@ namespace {
 
 using namespace Ombrel;
 
-char const *plain_find_markup(char const *p, char const *end)
+/* the first '<', '"' or NUL, as its definition reads */
+char const *first_markup(char const *p, char const *end)
 {
-	while (p < end && *p != '<' && *p != '"' && *p != 0)
-		p++;
-	return p;
+	return std::find_if(p, end, [] (char c) { return c == '<' || c == '"' || c == 0; });
 }
 
-unsigned long plain_quoted_len(char const *p, char const *end)
+/* the length of the quoted string at 'p', as the plain reference reader measures it */
+unsigned long reference_quoted_len(char const *p, char const *end)
 {
-	char const *q = p + 1;
-	while (q < end && *q != '"' && *q != 0)
-		q++;
-	if (q >= end)
-		return 0;
-	if (*q == 0) {
-		if (q + 1 >= end || q[1] != '"')
-			return 0;
-		q++;
-	}
-	return (unsigned long)(q - p) + 1;
+	return Reference::Xml_attribute::Token(p, (unsigned long)(end - p)).len();
 }
 
 /* 'len' bytes of filler that stops no scan, with 'stop' at 'at' (none when 'at' is len) */
@@ -60,7 +52,7 @@ TEST(Scan, find_markup_stops_where_its_loop_stops)
 			for (unsigned long at = 0; at <= len; at++) {
 				Guarded_text const g(text_with(len, at, stop));
 				char const *const end = g.start() + len;
-				ASSERT_EQ(Xml_scan::find_markup(g.start(), end), plain_find_markup(g.start(), end))
+				ASSERT_EQ(Xml_scan::find_markup(g.start(), end), first_markup(g.start(), end))
 					<< "stop " << int(stop) << " at " << at << " of " << len;
 			}
 }
@@ -75,7 +67,7 @@ TEST(Scan, quoted_len_stops_where_its_loop_stops)
 				text.replace(at, std::min(stop.size(), len - at), stop.substr(0, len - at));
 				Guarded_text const g(text);
 				char const *const end = g.start() + len;
-				ASSERT_EQ(Xml_scan::quoted_len(g.start(), end), plain_quoted_len(g.start(), end))
+				ASSERT_EQ(Xml_scan::quoted_len(g.start(), end), reference_quoted_len(g.start(), end))
 					<< "stop " << int(stop[0]) << " at " << at << " of " << len;
 			}
 }
