@@ -9,7 +9,7 @@
  * (default 10), not the making of the input, not the first run (which
  * binds symbols and grows the heap) and not the release of the vectors.
  * SIZE is one of the benchmark's size names; the shape "typical" has one
- * size of its own, "400B".
+ * size of its own, "400B". ROW is one of the start-up benchmark's rows.
  */
 
 #include <cstdio>
@@ -29,8 +29,17 @@ void counted_jobs(Builder build, std::string const &text, std::vector<Vectors> &
 
 int main(int argc, char **argv)
 {
+	static char const usage[] =
+		"usage: instructions_job SHAPE SIZE ROW [REPEAT]\n"
+		"Runs ROW's start-up job on the input SHAPE/SIZE once, then REPEAT times\n"
+		"(default 10) inside counted_jobs, for callgrind --toggle-collect=counted_jobs;\n"
+		"prints the input's bytes and REPEAT.\n";
+	if (argc == 2 && !strcmp(argv[1], "--help")) {
+		fputs(usage, stdout);
+		return 0;
+	}
 	if (argc < 4 || argc > 5) {
-		fprintf(stderr, "usage: instructions_job SHAPE SIZE ROW [REPEAT]\n");
+		fputs(usage, stderr);
 		return 2;
 	}
 	std::string const shape = argv[1], size = argv[2], row = argv[3];

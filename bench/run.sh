@@ -29,8 +29,11 @@ echo "== hostile inputs"
 
 echo "== instructions per byte (callgrind)"
 : > "$out/instructions.txt"
+# the 64 KB shapes by vireon and the two fastest peers, the typical configuration by all
 for input in flat/64KB attribute_heavy/64KB comment_heavy/64KB nested/64KB long_values/64KB typical/400B; do
-	for row in vireon pugixml rapidxml; do
+	rows="vireon pugixml rapidxml"
+	[[ $input == typical/* ]] && rows="$rows tinyxml2 expat libxml2"
+	for row in $rows; do
 		# prints the bytes of the input and the number of jobs counted
 		job=$(valgrind --tool=callgrind --toggle-collect=counted_jobs \
 			--callgrind-out-file="$out/callgrind.out" \
