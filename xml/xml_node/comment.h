@@ -31,8 +31,9 @@ inline Ombrel::Xml_node::Comment::Comment(Token t, _Scan_hint *given_hint)
 		if (t.start()[i] != opener[i])
 			return;
 
-	/* each of '<', '!', '-', '-' is a one-character token */
-	Token const u = t.next().next().next().next();
+	/* each of '<', '!', '-', '-' is a one-character token: four steps
+	 * of next() end directly after them */
+	Token const u(t.start() + opener_len, t.max_len() - opener_len);
 	if (!u.start() || u.len() == 0)
 		return;
 
@@ -75,7 +76,8 @@ inline Ombrel::Xml_node::Comment::Comment(Token t, _Scan_hint *given_hint)
 		}
 	}
 
-	/* scanning resumes at the closer's second character */
-	_next_token = Token(p, r).next();
+	/* scanning resumes at the closer's second character, after the
+	 * one-character token '-' */
+	_next_token = Token(p + 1, r - 1);
 	_valid      = _next_token.start() && _next_token.len();
 }
