@@ -47,7 +47,8 @@ int run_component(std::string const &path, Libc::Env &env, std::string &error)
 
 	void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
 	if (!handle) {
-		error = dlerror();
+		char const *why = dlerror();
+		error = why ? why : "'" + path + "' cannot be loaded";
 		return EXIT_NOT_LOADABLE;
 	}
 
