@@ -2,7 +2,7 @@
 
 /* The start-up job by vireon: the builder through the host environment */
 
-#include <entry/startup.h>
+#include <builder/populate_args_and_env.h>
 
 #include "vectors.h"
 

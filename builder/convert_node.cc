@@ -3,6 +3,7 @@
 #include <builder/convert_node.h>
 #include <builder/env_string_builder.h>
 #include <builder/log_messages.h>
+#include <builder/node_slot.h>
 #include <builder/out_of_memory.h>
 
 using Ombrel::Xml_attribute;
@@ -18,32 +19,50 @@ namespace {
 		return p;
 	}
 
-	void convert_env(Xml_node const &node, char **&envp, int &env_index)
+	/* a fresh copy of the text of each 'name' attribute in the slot at
+	 * 'arg_index', the last one kept */
+	void store_arg_value(Xml_node const &node, char const *name,
+	                     char **&argv, int &arg_index)
 	{
-		/* one walk tells which names are there and how long the string gets */
-		unsigned keys = 0, values = 0;
-		Xml_attribute::Value_text key_text { }, value_text { };
-		unsigned long capacity = 2;  /* "=" and the terminating NUL */
-		node._walk_attributes([&] (Xml_attribute const &a) {
-			if (Xml_node::_equal("key", a.name())) {
-				keys++;
-				key_text = a.value_text();
-				capacity += key_text.len;
-			} else if (Xml_node::_equal("value", a.name())) {
-				values++;
-				value_text = a.value_text();
-				capacity += value_text.len;
-			}
-		});
-		bool const has_key = keys > 0, has_value = values > 0;
+		char *replaced = nullptr;
 
+		node.find_attribute(name, [&] (Xml_attribute const &a) {
+			Xml_attribute::Value_text const t = a.value_text();
+
+			char *copy = (char *)allocate(t.len + 1);
+			unsigned long n = 0;
+			while (n < t.len && t.start[n]) {
+				copy[n] = t.start[n];
+				n++;
+			}
+			copy[n] = 0;
+
+			/* a later attribute of the same name wins; the earlier copy
+			 * was never handed out, so it is released rather than lost */
+			free(replaced);
+			argv[arg_index] = replaced = copy;
+		});
+	}
+
+	void convert_env(Xml_node const &node, Node_slot const &slot,
+	                 char **&envp, int &env_index)
+	{
 		/* a node lacking both gets both lines, "key" first */
+		bool const has_key = slot.keys > 0, has_value = slot.values > 0;
 		if (!has_key)
 			log_missing_attribute("key");
 		if (!has_value)
 			log_missing_attribute("value");
 		if (!has_key || !has_value)
 			return;
+
+		unsigned long capacity = 2;  /* "=" and the terminating NUL */
+		if (slot.keys == 1 && slot.values == 1)
+			capacity += slot.key.len + slot.value.len;
+		else {
+			node.find_attribute("key",   [&] (Xml_attribute const &a) { capacity += a.value_text().len; });
+			node.find_attribute("value", [&] (Xml_attribute const &a) { capacity += a.value_text().len; });
+		}
 
 		envp[env_index] = (char *)allocate(capacity);
 
@@ -55,10 +74,10 @@ namespace {
 
 		/* the key comes first, whatever the attribute order in the tag; a
 		 * node with one of each, as most are, needs no further walks */
-		if (keys == 1 && values == 1) {
-			builder.append(key_text.start, key_text.len);
+		if (slot.keys == 1 && slot.values == 1) {
+			builder.append(slot.key.start, slot.key.len);
 			builder.append("=", 1);
-			builder.append(value_text.start, value_text.len);
+			builder.append(slot.value.start, slot.value.len);
 		} else {
 			node.find_attribute("key", append);
 			builder.append("=", 1);
@@ -70,42 +89,24 @@ namespace {
 }
 
 
-bool store_arg_value(Xml_node const &node, char const *name,
-                     char **&argv, int &arg_index)
-{
-	char *replaced = nullptr;
-
-	node.find_attribute(name, [&] (Xml_attribute const &a) {
-		Xml_attribute::Value_text const t = a.value_text();
-
-		char *copy = (char *)allocate(t.len + 1);
-		unsigned long n = 0;
-		while (n < t.len && t.start[n]) {
-			copy[n] = t.start[n];
-			n++;
-		}
-		copy[n] = 0;
-
-		/* a later attribute of the same name wins; the earlier copy
-		 * was never handed out, so it is released rather than lost */
-		free(replaced);
-		argv[arg_index] = replaced = copy;
-	});
-	return replaced != nullptr;
-}
-
-
 void convert_node(Xml_node const &node,
                   char **&argv, int &arg_index,
                   char **&envp, int &env_index)
 {
-	if (node.type_is("arg")) {
+	Node_slot const slot = Node_slot::of(node);
+
+	switch (slot.type) {
+	case Node_slot::ARG:
 		/* an <arg> without "value" takes no slot */
-		if (store_arg_value(node, "value", argv, arg_index))
+		if (slot.vector() == Node_slot::ARGV) {
+			store_arg_value(node, "value", argv, arg_index);
 			arg_index++;
+		}
+		return;
+	case Node_slot::ENV:
+		convert_env(node, slot, envp, env_index);
+		return;
+	case Node_slot::OTHER:
 		return;
 	}
-
-	if (node.type_is("env"))
-		convert_env(node, envp, env_index);
 }

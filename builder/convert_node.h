@@ -12,8 +12,3 @@
 void convert_node(Ombrel::Xml_node const &node,
                   char **&argv, int &arg_index,
                   char **&envp, int &env_index);
-
-/* a fresh copy of the text of each 'name' attribute, the last one kept;
- * false when the node has no such attribute */
-bool store_arg_value(Ombrel::Xml_node const &node, char const *name,
-                     char **&argv, int &arg_index);

@@ -1,8 +1,9 @@
 #include <cstdlib>
 
 #include <builder/convert_node.h>
+#include <builder/node_slot.h>
 #include <builder/out_of_memory.h>
-#include <entry/startup.h>
+#include <builder/populate_args_and_env.h>
 
 using Ombrel::Xml_node;
 
@@ -10,25 +11,6 @@ namespace {
 
 	/* both vectors of an empty configuration, zero at load, never written */
 	char *shared_empty_vector[2];
-
-	bool counted_arg(Xml_node const &n)
-	{
-		return n.type_is("arg") && n.has_attribute("value");
-	}
-
-	bool counted_env(Xml_node const &n)
-	{
-		if (!n.type_is("env"))
-			return false;
-
-		/* both names in one walk over the attributes */
-		bool key = false, value = false;
-		n._walk_attributes([&] (Ombrel::Xml_attribute const &a) {
-			key   |= Xml_node::_equal("key",   a.name());
-			value |= Xml_node::_equal("value", a.name());
-		});
-		return key && value;
-	}
 }
 
 
@@ -38,10 +20,11 @@ void populate_args_and_env(Libc::Env &env, int &argc, char **&argv, char **&envp
 
 		int envc = 0;
 		config.visit_sub_nodes([&] (Xml_node const &n) {
-			if (counted_arg(n))
-				argc++;
-			else if (counted_env(n))
-				envc++;
+			switch (Node_slot::of(n).vector()) {
+			case Node_slot::ARGV: argc++; break;
+			case Node_slot::ENVP: envc++; break;
+			case Node_slot::NONE: break;
+			}
 		});
 
 		if (argc == 0 && envc == 0) {

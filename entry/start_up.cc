@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include <builder/populate_args_and_env.h>
 #include <entry/startup.h>
 
 /* the application's main, bound when the component is loaded */

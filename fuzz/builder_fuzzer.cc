@@ -13,7 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <entry/startup.h>
+#include <builder/populate_args_and_env.h>
 #include <platform/host.h>
 #include <reference/xml/xml_node.h>
 

@@ -8,7 +8,7 @@
  * as the environment is used.
  */
 
-#include <platform/callable.h>
+#include <platform/base/callable.h>
 #include <xml/xml_node.h>
 
 namespace Libc { class Env; }

@@ -8,7 +8,7 @@
  * messages never interleave.
  */
 
-#include <platform/output.h>
+#include <platform/base/output.h>
 
 namespace Ombrel {
 

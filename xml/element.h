@@ -8,17 +8,6 @@
  * token by token would pass over one after the other.
  */
 
-namespace Ombrel::Xml_scan {
-
-	/* the name tokens of two tags have the same length and characters */
-	template <typename TOKEN>
-	bool same_name(TOKEN const &a, TOKEN const &b)
-	{
-		return a.len() == b.len() && !memcmp(a.start(), b.start(), a.len());
-	}
-}
-
-
 /*
  * One step of the walks: from 'p' to the next token at which a START,
  * END or EMPTY tag begins, passing over comments, strings and everything
@@ -102,6 +91,12 @@ inline Ombrel::Xml_node::Token Ombrel::Xml_node::_skip_to_tag(Token t, _Scan_hin
 inline Ombrel::Xml_node::Token Ombrel::Xml_node::_skip_to_tag(Token t)
 {
 	return _skip_to_tag(t, _Scan_hint { }.fresh());
+}
+
+
+inline Ombrel::Xml_node::Token Ombrel::Xml_node::find_tag(Token t)
+{
+	return _skip_to_tag(t);
 }
 
 

@@ -2,18 +2,6 @@
 
 /* Navigation among siblings, and queries of one element */
 
-inline bool Ombrel::Xml_node::_equal(char const *query, Token name)
-{
-	unsigned long const n = Ombrel::strlen(query);
-	if (n != name.len())
-		return false;
-	for (unsigned long i = 0; i < n; i++)
-		if (query[i] != name.start()[i])
-			return false;
-	return true;
-}
-
-
 inline bool Ombrel::Xml_node::_following_sibling(char const *&from, _Scan_hint &hint,
                                                  Xml_node &sibling) const
 {
@@ -81,7 +69,7 @@ inline bool Ombrel::Xml_node::has_attribute(char const *name) const
 
 	bool found = false;
 	Xml_attribute::for_each_from(first, [&] (Xml_attribute const &a) {
-		return found = _equal(name, a.name()); });
+		return found = a.name_is(name); });
 	return found;
 }
 

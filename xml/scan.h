@@ -122,4 +122,20 @@ namespace Ombrel::Xml_scan {
 
 		char const *next() const { return value + value_len; }
 	};
+
+	/* the name tokens of two tags have the same length and characters */
+	template <typename TOKEN>
+	bool same_name(TOKEN const &a, TOKEN const &b)
+	{
+		return a.len() == b.len() && !memcmp(a.start(), b.start(), a.len());
+	}
+
+	/* a NUL-terminated query (null counts as empty) equals a name token
+	 * when both have the same length and bytes, case-sensitive */
+	template <typename TOKEN>
+	bool query_is(char const *query, TOKEN const &name)
+	{
+		unsigned long const n = query ? strlen(query) : 0;
+		return n == name.len() && (n == 0 || !memcmp(query, name.start(), n));
+	}
 }

@@ -4,7 +4,7 @@
  * One name="value" attribute of a tag, as three token views into the text
  */
 
-#include <platform/exception.h>
+#include <platform/base/exception.h>
 #include <xml/token.h>
 
 namespace Ombrel { class Xml_attribute; }
@@ -120,6 +120,9 @@ class Ombrel::Xml_attribute
 
 		Token name()  const { return _name; }
 		Token value() const { return _value; }
+
+		/* the name equals 'query', byte for byte */
+		bool name_is(char const *query) const { return Xml_scan::query_is(query, _name); }
 
 		Value_text value_text() const
 		{

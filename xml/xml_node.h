@@ -12,7 +12,7 @@
  * and navigation and queries.
  */
 
-#include <platform/output.h>
+#include <platform/base/output.h>
 #include <xml/xml_attribute.h>
 
 namespace Ombrel { class Xml_node; }
@@ -123,6 +123,15 @@ class Ombrel::Xml_node
 			}
 		};
 
+		/*
+		 * The structure layer, what diagnostics use to explain why a text
+		 * holds no element: 'Tag', 'Tags', 'Comment', and this walk from
+		 * 't' to the first token at which a START, END or EMPTY tag
+		 * begins (or to a token of length 0), passing over comments,
+		 * strings and anything else, as the element search does.
+		 */
+		static Token find_tag(Token t);
+
 		static Tag   _search_end_tag(Tag start, int &sub_node_count);
 		static Token _skip_to_tag(Token t);
 
@@ -199,28 +208,23 @@ class Ombrel::Xml_node
 
 		bool type_is(char const *type) const
 		{
-			return _equal(type, _tags.start_tag.name());
+			return Xml_scan::query_is(type, _tags.start_tag.name());
 		}
 
 		/* calls 'fn' for every attribute of the start tag, in document order */
 		template <typename FN>
-		void _walk_attributes(FN const &fn) const
+		void for_each_attribute(FN const &fn) const
 		{
 			Xml_attribute::for_each_from(_first_attribute_token(),
 				[&] (Xml_attribute const &a) { fn(a); return false; });
 		}
 
-		/* name equality of a NUL-terminated query and a name token */
-		static bool _equal(char const *query, Token name);
-
 		template <typename FN>
 		void find_attribute(char const *name, FN const &fn) const
 		{
-			Xml_attribute::for_each_from(_first_attribute_token(),
-				[&] (Xml_attribute const &a) {
-					if (_equal(name, a.name()))
-						fn(a);
-					return false; });
+			for_each_attribute([&] (Xml_attribute const &a) {
+				if (a.name_is(name))
+					fn(a); });
 		}
 
 		void print_text(Output &output) const;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <entry/startup.h>
+#include <builder/populate_args_and_env.h>
 
 #include "../support/alloc_counter.h"
 #include "../support/corpus_out.h"

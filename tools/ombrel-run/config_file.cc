@@ -115,7 +115,7 @@ namespace {
 
 		Token t = root.next_token();
 		for (;;) {
-			t = Xml_node::_skip_to_tag(t);
+			t = Xml_node::find_tag(t);
 			if (t.len() == 0)
 				break;
 

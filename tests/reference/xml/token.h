@@ -17,8 +17,8 @@
  */
 
 #include <xml/char_class.h>
-#include <platform/exception.h>
-#include <platform/output.h>
+#include <platform/base/exception.h>
+#include <platform/base/output.h>
 
 /*
  * The reader written plainly, step by step as its definition reads, with

@@ -12,7 +12,7 @@
  * and navigation and queries.
  */
 
-#include <platform/output.h>
+#include <platform/base/output.h>
 #include <reference/xml/xml_attribute.h>
 
 namespace Reference { class Xml_node; }
