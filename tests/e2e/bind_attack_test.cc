@@ -97,20 +97,19 @@ struct Scratch
 };
 
 /* a directory of 100,000 entries, made once for the whole run */
+std::string big_path;
+
 std::string const &big_directory()
 {
-	static std::string const dir = [] {
+	if (big_path.empty()) {
 		char t[] = "/tmp/vireon-big-XXXXXX";
-		std::string const d = mkdtemp(t);
-		chmod(d.c_str(), 0755);
-		for (int i = 0; i < 100000; i++) {
-			int const fd = open((d + "/" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-			close(fd);
-		}
-		write_file(d + "/marker", "marker");
-		return d;
-	}();
-	return dir;
+		big_path = mkdtemp(t);
+		chmod(big_path.c_str(), 0755);
+		for (int i = 0; i < 100000; i++)
+			close(open((big_path + "/" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+		write_file(big_path + "/marker", "marker");
+	}
+	return big_path;
 }
 
 class Big_directory_environment : public testing::Environment
@@ -118,7 +117,8 @@ class Big_directory_environment : public testing::Environment
 	public:
 		void TearDown() override
 		{
-			run_process({ "/bin/sh", "-c", "rm -rf /tmp/vireon-big-??????" });
+			if (!big_path.empty())
+				run_process({ "/bin/rm", "-rf", big_path });
 		}
 };
 
