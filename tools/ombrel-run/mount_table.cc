@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,30 +24,26 @@ namespace {
 		return out;
 	}
 
-	bool parse_line(std::string const &line, Mount_entry &entry)
+	/* ID PARENT MAJOR:MINOR ROOT MOUNT_POINT ...: the fifth field */
+	bool mount_point_of(std::string const &line, std::string &point)
 	{
-		/* ID PARENT MAJOR:MINOR ROOT MOUNT_POINT ... */
-		std::string fields[5];
 		size_t at = 0;
-		for (std::string &f : fields) {
-			size_t const end = line.find(' ', at);
-			if (end == std::string::npos)
+		for (int field = 0; field < 4; field++) {
+			at = line.find(' ', at);
+			if (at == std::string::npos)
 				return false;
-			f = line.substr(at, end - at);
-			at = end + 1;
+			at++;
 		}
-		char *end = nullptr;
-		entry.id = strtoull(fields[0].c_str(), &end, 10);
-		if (*end) return false;
-		entry.parent = strtoull(fields[1].c_str(), &end, 10);
-		if (*end) return false;
-		entry.mount_point = unescaped(fields[4]);
+		size_t const end = line.find(' ', at);
+		if (end == std::string::npos)
+			return false;
+		point = unescaped(line.substr(at, end - at));
 		return true;
 	}
 }
 
 
-bool read_mount_table(std::vector<Mount_entry> &table, std::string &error)
+bool read_mount_points(std::vector<std::string> &points, std::string &error)
 {
 	int const fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
 	if (fd < 0) {
@@ -72,14 +67,14 @@ bool read_mount_table(std::vector<Mount_entry> &table, std::string &error)
 	}
 	close(fd);
 
-	table.clear();
+	points.clear();
 	for (size_t at = 0; at < text.size(); ) {
 		size_t end = text.find('\n', at);
 		if (end == std::string::npos)
 			end = text.size();
-		Mount_entry entry;
-		if (parse_line(text.substr(at, end - at), entry))
-			table.push_back(entry);
+		std::string point;
+		if (mount_point_of(text.substr(at, end - at), point))
+			points.push_back(point);
 		at = end + 1;
 	}
 	return true;

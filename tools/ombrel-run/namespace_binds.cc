@@ -169,15 +169,14 @@ namespace {
 			/* whether a mount lies below 'path': an overlay would not show it */
 			static bool _mounts_below(std::string const &path)
 			{
-				std::vector<Mount_entry> table;
+				std::vector<std::string> points;
 				std::string error;
-				if (!read_mount_table(table, error))
+				if (!read_mount_points(points, error))
 					refuse(error);
 
 				std::string const prefix = path == "/" ? "/" : path + "/";
-				for (Mount_entry const &m : table)
-					if (m.mount_point.size() > prefix.size()
-					 && m.mount_point.compare(0, prefix.size(), prefix) == 0)
+				for (std::string const &point : points)
+					if (point.size() > prefix.size() && point.compare(0, prefix.size(), prefix) == 0)
 						return true;
 				return false;
 			}
@@ -276,7 +275,8 @@ namespace {
 			 * A cover over the directory 'dir' at 'path': shows its entries
 			 * and takes what is made in it on a tmpfs of ours. An overlay,
 			 * whose cost does not depend on how many entries 'dir' has, where
-			 * no mount lies below; entry by entry where one does.
+			 * no mount lies below and the file system allows one; entry by
+			 * entry otherwise.
 			 */
 			Fd _cover(Fd const &dir, std::string const &path)
 			{
@@ -285,8 +285,13 @@ namespace {
 				if (fstat(dir.get(), &st) != 0)
 					fail("cannot look at '" + path + "'");
 
-				Fd cover = _mounts_below(path) ? _cover_entry_by_entry(dir, st, what)
-				                               : _cover_by_overlay(dir, st, what);
+				Fd cover;
+				if (!_mounts_below(path)) {
+					try { cover = _cover_by_overlay(dir, st, what); }
+					catch (Failure const &) { /* a file system no overlay can lie on */ }
+				}
+				if (!cover.valid())
+					cover = _cover_entry_by_entry(dir, st, what);
 				attach(cover, dir, "'" + path + "'");
 				_own_mounts.insert(mount_id(cover));
 				return cover;
