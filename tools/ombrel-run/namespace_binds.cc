@@ -249,8 +249,8 @@ namespace {
 				Fd const layers = _new_tmpfs(st, what);
 
 				/* the overlay's root takes the upper directory's mode and owner */
-				if (mkdirat(layers.get(), "upper", st.st_mode & 07777) != 0
-				 || mkdirat(layers.get(), "work", 0700) != 0)
+				if (mkdirat(layers.get(), "upper", 0700) != 0 || mkdirat(layers.get(), "work", 0700) != 0
+				 || fchmodat(layers.get(), "upper", st.st_mode & 07777, 0) != 0)
 					fail("cannot make the layers of " + what);
 				if (fchownat(layers.get(), "upper", st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW) != 0) {
 					/* as for the tmpfs */
@@ -305,13 +305,17 @@ namespace {
 					refuse("'" + path + "' would be made outside the launcher's own mounts");
 
 				int const made = directory
-				               ? mkdirat(dir.get(), name.c_str(), 0755)
+				               ? mkdirat(dir.get(), name.c_str(), 0700)
 				               : openat(dir.get(), name.c_str(),
-				                        O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644);
+				                        O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
 				if (made < 0)
 					fail("cannot create '" + path + "'");
 				if (!directory)
 					close(made);
+
+				/* the same modes whatever the umask */
+				if (fchmodat(dir.get(), name.c_str(), directory ? 0755 : 0644, 0) != 0)
+					fail("cannot set the mode of '" + path + "'");
 
 				Fd at = open_beneath(dir, name, RESOLVE_NO_XDEV);
 				if (!at.valid())
