@@ -450,3 +450,23 @@ TEST(Launcher, closed_standard_output_is_not_taken_by_the_log)
 	EXPECT_EQ(read_file(log.path),
 	          "<env> node lacks 'key' attribute\n<env> node lacks 'value' attribute\n");
 }
+
+TEST(Configuration_bounds, a_deep_unclosed_nesting_under_a_memory_limit_is_refused_with_a_message)
+{
+#ifdef VIREON_SANITIZE
+	GTEST_SKIP() << "the sanitizers need more address space than the limit";
+#endif
+	/* 200 MB of '<a>': the message about it must fit in what is left */
+	Temp_file const file("", "nested.xml");
+	{
+		std::ofstream out(file.path, std::ios::binary);
+		std::string const block = [] { std::string b; for (int i = 0; i < 1 << 16; i++) b += "<a>"; return b; }();
+		for (size_t written = 0; written < 200u << 20; written += block.size())
+			out << block;
+	}
+	Process_result const r = run_process({ "/bin/sh", "-c",
+		"ulimit -v 1000000 && exec " + launcher + " --config " + file.path + " " + report });
+	EXPECT_EQ(r.status, 125) << r.err;
+	EXPECT_EQ(r.out, "");
+	EXPECT_EQ(r.err.rfind("ombrel-run: ", 0), 0u) << r.err.substr(0, 200);
+}
