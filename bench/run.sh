@@ -35,7 +35,7 @@ print(" ".join(shlex.quote(v) for v in re.findall(r'<arg value="([^"]*)"', text)
 PY
 )
 hyperfine -N --warmup 20 --runs 300 --export-json "$out/start.json" \
-	-n "through ombrel-run" "$build/tools/ombrel-run/ombrel-run --config $out/config-1KB.xml $build/examples/hello.lib.so" \
+	-n "through ombrel-run" "$build/bin/ombrel-run --config $out/config-1KB.xml $build/lib/vireon/examples/hello.lib.so" \
 	-n "plain executable"   "$build/bench/hello_plain $args" \
 	-n "plain executable with the C++ runtime" "$build/bench/hello_plain_cxx $args" > /dev/null
 

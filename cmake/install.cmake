@@ -2,14 +2,28 @@
 # component or plug-in needs, and a CMake package for users' projects.
 include(CMakePackageConfigHelpers)
 
-set_target_properties(vireon ombrel_platform PROPERTIES INSTALL_RPATH "$ORIGIN")
-set_target_properties(ombrel-run PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+# The build tree lays the library, the platform and the launcher out as
+# the installation does, so that they are built with their installed
+# RUNPATHs: a RUNPATH rewritten at installation would need padding in the
+# build tree, and CMake pads with empty entries, which the loader takes
+# for the current directory.
+set_target_properties(vireon ombrel_platform PROPERTIES
+	INSTALL_RPATH "$ORIGIN"
+	LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR})
+set_target_properties(ombrel-run PROPERTIES
+	INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}"
+	RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR})
+set_target_properties(vireon ombrel_platform ombrel-run PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 
 install(TARGETS vireon ombrel_platform ombrel-run vireon_xml vireon_platform_headers
 	EXPORT vireonTargets
 	RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
 	LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
+# Users include the headers as <vireon/xml/xml_node.h>, with only the
+# installed include/ on their path. The installed headers include each
+# other relatively ("token.h", "../platform/base/output.h"), so that they
+# resolve there as in the source tree.
 install(DIRECTORY platform/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vireon/platform
 	FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY xml/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vireon/xml
@@ -26,3 +40,43 @@ install(FILES
 	${CMAKE_CURRENT_BINARY_DIR}/vireonConfigVersion.cmake
 	cmake/VireonComponent.cmake
 	DESTINATION ${config_dir})
+
+# pkg-config, relocatable: the prefix is found from the .pc file's place
+set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH pc_to_prefix ${CMAKE_INSTALL_PREFIX}/${pc_dir} ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
+configure_file(cmake/vireon.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vireon.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vireon.pc DESTINATION ${pc_dir})
+
+install(FILES LICENSE CHANGELOG.md README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# the launcher's man page, made from its --help and --version
+find_program(VIREON_HELP2MAN help2man)
+if(VIREON_HELP2MAN)
+	set(man_page ${CMAKE_CURRENT_BINARY_DIR}/ombrel-run.1)
+	add_custom_command(OUTPUT ${man_page}
+		COMMAND ${VIREON_HELP2MAN} --no-info --section=1
+			"--name=start an Ombrel component on Linux, as the framework does"
+			--output=${man_page} $<TARGET_FILE:ombrel-run>
+		DEPENDS ombrel-run
+		COMMENT "Making the man page of ombrel-run")
+	add_custom_target(man_page ALL DEPENDS ${man_page})
+	install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+vireon_part("man page of ombrel-run" "${VIREON_HELP2MAN}" "help2man not found")
+
+# cpack -G DEB: the installation above as a Debian package; a user's
+# project that builds vireon inside it keeps its own packaging
+if(NOT PROJECT_IS_TOP_LEVEL)
+	return()
+endif()
+set(CPACK_PACKAGE_NAME vireon)
+set(CPACK_PACKAGE_VENDOR "the vireon developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Starts Qt applications as components of the Ombrel framework")
+set(CPACK_PACKAGE_CONTACT "vireon developers <vireon@localhost>")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+include(CPack)

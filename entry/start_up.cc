@@ -26,6 +26,14 @@ void start_up(Libc::Env &env)
 		argv = default_argv;
 	}
 
+	/*
+	 * Without a configuration the builder leaves 'envp' null. Code that
+	 * walks 'environ', as POSIX allows and Qt does, needs a vector.
+	 */
+	char *empty_environment[] = { nullptr };
+	if (!envp)
+		envp = empty_environment;
+
 	environ = envp;
 
 	exit(main(argc, argv, envp));

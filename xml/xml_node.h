@@ -12,8 +12,8 @@
  * and navigation and queries.
  */
 
-#include <platform/base/output.h>
-#include <xml/xml_attribute.h>
+#include "../platform/base/output.h"
+#include "xml_attribute.h"
 
 namespace Ombrel { class Xml_node; }
 
@@ -230,7 +230,7 @@ class Ombrel::Xml_node
 		void print_text(Output &output) const;
 };
 
-#include <xml/tag.h>
-#include <xml/comment.h>
-#include <xml/element.h>
-#include <xml/navigation.h>
+#include "tag.h"
+#include "comment.h"
+#include "element.h"
+#include "navigation.h"

@@ -13,11 +13,7 @@ int main(int argc, char **argv)
 	for (int i = 0; i < argc; i++)
 		printf("argv[%d] = \"%s\"\n", i, argv[i]);
 
-	if (!environ) {
-		printf("environ = null (the component has no configuration)\n");
-		return 0;
-	}
-
+	/* empty, never null, when the component has no configuration */
 	printf("environ:\n");
 	for (char **e = environ; *e; e++)
 		printf("  %s\n", *e);

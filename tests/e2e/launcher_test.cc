@@ -132,13 +132,24 @@ TEST_P(Configuration, main_sees_what_the_configuration_says)
 INSTANTIATE_TEST_SUITE_P(Table, Configuration, testing::ValuesIn(config_cases));
 
 
-TEST(Launcher, without_configuration_environ_is_null)
+TEST(Launcher, without_configuration_environ_is_empty)
 {
-	Process_result const r = run({ report });
+	Process_result const r = run({ report }, "", { "HOST_MARK=launcher" });
 	EXPECT_EQ(r.out, "argc=1\nargv[0]=vireon\nargv[1]=null\nargv[0] writable=yes\n"
-	                 "envp is environ=yes\nenviron=null\n");
+	                 "envp is environ=yes\nenviron[0]=null\n");
 	EXPECT_EQ(r.err, "");
 	EXPECT_EQ(r.status, 0);
+}
+
+/* C code walks environ without asking whether it is null */
+TEST(Launcher, without_configuration_a_c_component_walks_environ)
+{
+	Process_result const r = run({ WALK_ENVIRON_COMPONENT });
+	EXPECT_EQ(r.out, "0 entries\n");
+	EXPECT_EQ(r.status, 0);
+
+	Temp_file const config("<config><env key=\"A\" value=\"1\"/></config>");
+	EXPECT_EQ(run({ "--config", config.path, WALK_ENVIRON_COMPONENT }).out, "A=1\n1 entries\n");
 }
 
 TEST(Launcher, configuration_from_standard_input)
@@ -225,6 +236,9 @@ Refusal_case const refusal_cases[] = {
 	  "has no entry point Libc::Component::construct(Libc::Env&)" },
 	{ "unresolved symbol",     { UNRESOLVED_COMPONENT }, "", 126,
 	  "undefined symbol: function_that_nothing_defines" },
+	{ "main not exported",     { HIDDEN_MAIN_COMPONENT }, "", 126,
+	  "hidden_main.lib.so' does not export main, which vireon.lib.so calls: "
+	  "a component's main must be exported" },
 	{ "not a shared object",   { "--config", "CONFIG", "CONFIG" }, "<c/>", 126, "config.xml" },
 };
 
@@ -249,7 +263,8 @@ TEST_P(Refusal, says_what_is_wrong_and_starts_nothing)
 	EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Refusal, testing::ValuesIn(refusal_cases));
+INSTANTIATE_TEST_SUITE_P(Table, Refusal, testing::ValuesIn(refusal_cases),
+	[] (testing::TestParamInfo<Refusal_case> const &info) { return test_name(info.param.text); });
 
 
 TEST(Launcher, help_and_version)

@@ -2,6 +2,7 @@
 
 /* A test text in C notation, so that a failing case names its input */
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -31,3 +32,12 @@ inline std::string printable(std::string_view s)
 /* lets GoogleTest show a table case by its text */
 #define PRINT_CASE_BY_TEXT(TYPE) \
 	[[maybe_unused]] inline void PrintTo(TYPE const &c, std::ostream *os) { *os << printable(c.text); }
+
+/* a case's description as a test name: letters, digits and '_' only */
+inline std::string test_name(std::string_view description)
+{
+	std::string name;
+	for (unsigned char c : description)
+		name += (c < 128 && isalnum(c)) ? (char)c : '_';
+	return name;
+}

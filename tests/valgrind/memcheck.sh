@@ -8,7 +8,7 @@
 # the component RUN_COMMAND runs valgrind there.
 set -uo pipefail
 
-options=(--quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=definite
+options=(--quiet --suppressions="$(cd "$(dirname "$0")" && pwd)/loader.supp" --error-exitcode=99 --leak-check=full --show-leak-kinds=definite
          --errors-for-leak-kinds=definite --track-origins=yes)
 
 if [[ $1 == --namespace ]]; then

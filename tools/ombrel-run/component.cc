@@ -15,6 +15,14 @@ namespace {
 	/* the mangled name of Libc::Component::construct(Libc::Env&) */
 	char const entry_symbol[] = "_ZN4Libc9Component9constructERNS_3EnvE";
 
+	/* the loader's message when vireon.lib.so found no main to bind */
+	bool unbound_main(std::string const &loader_error)
+	{
+		std::string const tail = ": undefined symbol: main";
+		return loader_error.size() > tail.size()
+		    && loader_error.compare(loader_error.size() - tail.size(), tail.size(), tail) == 0;
+	}
+
 	std::string current_exception_name()
 	{
 		std::type_info *type = abi::__cxa_current_exception_type();
@@ -49,6 +57,9 @@ int run_component(std::string const &path, Libc::Env &env, std::string &error)
 	if (!handle) {
 		char const *why = dlerror();
 		error = why ? why : "'" + path + "' cannot be loaded";
+		if (unbound_main(error))
+			error = "'" + path + "' does not export main, which vireon.lib.so calls: a component's "
+			        "main must be exported (vireon_add_component does it; the loader said: " + error + ")";
 		return EXIT_NOT_LOADABLE;
 	}
 
