@@ -13,6 +13,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
@@ -118,6 +119,17 @@ namespace {
 		return tree;
 	}
 
+	/* what the mount of 'dir' forbids, for a cover of it to forbid as well */
+	unsigned locked_attributes(Fd const &dir)
+	{
+		struct statvfs fs;
+		if (fstatvfs(dir.get(), &fs) != 0)
+			fail("cannot look at a directory to cover");
+		return (fs.f_flag & ST_NOSUID ? MOUNT_ATTR_NOSUID : 0)
+		     | (fs.f_flag & ST_NODEV  ? MOUNT_ATTR_NODEV  : 0)
+		     | (fs.f_flag & ST_NOEXEC ? MOUNT_ATTR_NOEXEC : 0);
+	}
+
 	void attach(Fd const &tree, Fd const &onto, std::string const &what)
 	{
 		if (move_mount(tree.get(), "", onto.get(), "", MOVE_MOUNT_F_EMPTY_PATH | MOVE_MOUNT_T_EMPTY_PATH) != 0)
@@ -162,6 +174,7 @@ namespace {
 
 			Fd                 _root;          /* the component's root as built so far */
 			bool               _root_covered = false;
+			std::vector<Fd>    _read_only_covers { };  /* made read-only once their mount points are made */
 			std::set<uint64_t> _own_mounts { }; /* covers made here, the only places written to */
 
 			bool _own(Fd const &dir) { return _own_mounts.count(mount_id(dir)) > 0; }
@@ -268,7 +281,7 @@ namespace {
 				set_option(context, "workdir",  fd_path(work), what);
 				if (geteuid() != 0)
 					set_option(context, "userxattr", "", what);
-				return mount_new(context, 0, what);
+				return mount_new(context, locked_attributes(dir), what);
 			}
 
 			/*
@@ -294,6 +307,13 @@ namespace {
 					cover = _cover_entry_by_entry(dir, st, what);
 				attach(cover, dir, "'" + path + "'");
 				_own_mounts.insert(mount_id(cover));
+
+				/* a cover of a read-only directory must not make it writable */
+				struct statvfs fs;
+				if (fstatvfs(dir.get(), &fs) != 0)
+					fail("cannot look at '" + path + "'");
+				if (fs.f_flag & ST_RDONLY)
+					_read_only_covers.emplace_back(dup(cover.get()));
 				return cover;
 			}
 
@@ -402,6 +422,13 @@ namespace {
 			/* the covered root becomes the root, the host's is let go */
 			void finish()
 			{
+				for (Fd const &cover : _read_only_covers) {
+					mount_attr attr { };
+					attr.attr_set = MOUNT_ATTR_RDONLY;
+					if (mount_setattr(cover.get(), "", AT_EMPTY_PATH, &attr, sizeof(attr)) != 0)
+						fail("cannot make a cover read-only");
+				}
+
 				if (!_root_covered)
 					return;
 				if (fchdir(_root.get()) != 0)
