@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -323,10 +324,17 @@ TEST(Bind_race, a_swapped_component_never_leads_the_launcher_astray)
 	pid_t const child = fork();
 	ASSERT_GE(child, 0);
 	if (child == 0) {
+		prctl(PR_SET_PDEATHSIG, SIGKILL);
 		int const dir = open(race.c_str(), O_PATH | O_DIRECTORY);
 		for (;;)
 			renameat2(dir, "flip", dir, "other", RENAME_EXCHANGE);
 	}
+	struct Swapper
+	{
+		pid_t pid;
+		void stop() { if (pid > 0) { kill(pid, SIGKILL); waitpid(pid, nullptr, 0); pid = 0; } }
+		~Swapper() { stop(); }
+	} swapper { child };
 
 	int started = 0, refused = 0;
 	for (int i = 0; i < 300; i++) {
@@ -339,8 +347,7 @@ TEST(Bind_race, a_swapped_component_never_leads_the_launcher_astray)
 		else
 			ADD_FAILURE() << r.status << ": " << r.err;
 	}
-	kill(child, SIGKILL);
-	waitpid(child, nullptr, 0);
+	swapper.stop();
 
 	std::string made;
 	list(aim, made, true);
