@@ -16,62 +16,12 @@
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <utility>
 
+#include "mount_descriptors.h"
 #include "mount_table.h"
 #include "namespace_binds.h"
 
 namespace {
-
-	struct Failure { std::string message; };
-
-	[[noreturn]] void refuse(std::string const &message) { throw Failure { message }; }
-
-	[[noreturn]] void fail(std::string const &what)
-	{
-		refuse(what + ": " + strerror(errno));
-	}
-
-	class Fd
-	{
-		private:
-
-			int _fd = -1;
-
-		public:
-
-			explicit Fd(int fd = -1) : _fd(fd) { }
-			Fd(Fd &&other) : _fd(std::exchange(other._fd, -1)) { }
-			Fd &operator = (Fd &&other)
-			{
-				std::swap(_fd, other._fd);
-				return *this;
-			}
-			~Fd() { if (_fd >= 0) close(_fd); }
-
-			int  get()   const { return _fd; }
-			bool valid() const { return _fd >= 0; }
-	};
-
-	std::string fd_path(Fd const &fd) { return "/proc/self/fd/" + std::to_string(fd.get()); }
-
-	/* 'name' in the directory 'dir', never following a link of any kind */
-	Fd open_beneath(Fd const &dir, std::string const &name, uint64_t resolve = 0)
-	{
-		open_how how { };
-		how.flags   = O_PATH | O_NOFOLLOW | O_CLOEXEC;
-		how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH | resolve;
-		return Fd((int)syscall(SYS_openat2, dir.get(), name.c_str(), &how, sizeof(how)));
-	}
-
-	uint64_t mount_id(Fd const &fd)
-	{
-		struct statx stx;
-		if (statx(fd.get(), "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &stx) != 0
-		 || !(stx.stx_mask & STATX_MNT_ID))
-			fail("cannot tell the mount of a path");
-		return stx.stx_mnt_id;
-	}
 
 	void write_file(char const *path, std::string const &content)
 	{
@@ -102,70 +52,6 @@ namespace {
 		/* nothing done in here may reach the host's mounts */
 		if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
 			fail("cannot make the mounts private");
-	}
-
-	/* a detached copy of the tree at 'from', read-only if asked */
-	Fd clone_tree(Fd const &from, bool read_only, std::string const &what)
-	{
-		Fd tree(open_tree(from.get(), "", OPEN_TREE_CLONE | OPEN_TREE_CLOEXEC | AT_RECURSIVE | AT_EMPTY_PATH));
-		if (!tree.valid())
-			fail("cannot copy the mount of " + what);
-		if (read_only) {
-			mount_attr attr { };
-			attr.attr_set = MOUNT_ATTR_RDONLY;
-			if (mount_setattr(tree.get(), "", AT_EMPTY_PATH | AT_RECURSIVE, &attr, sizeof(attr)) != 0)
-				fail("cannot make " + what + " read-only");
-		}
-		return tree;
-	}
-
-	/* what the mount of 'dir' forbids, for a cover of it to forbid as well */
-	unsigned locked_attributes(Fd const &dir)
-	{
-		struct statvfs fs;
-		if (fstatvfs(dir.get(), &fs) != 0)
-			fail("cannot look at a directory to cover");
-		return (fs.f_flag & ST_NOSUID ? MOUNT_ATTR_NOSUID : 0)
-		     | (fs.f_flag & ST_NODEV  ? MOUNT_ATTR_NODEV  : 0)
-		     | (fs.f_flag & ST_NOEXEC ? MOUNT_ATTR_NOEXEC : 0);
-	}
-
-	void attach(Fd const &tree, Fd const &onto, std::string const &what)
-	{
-		if (move_mount(tree.get(), "", onto.get(), "", MOVE_MOUNT_F_EMPTY_PATH | MOVE_MOUNT_T_EMPTY_PATH) != 0)
-			fail("cannot mount on " + what);
-	}
-
-	/* the kernel's own words on why a file system was refused, if it has any */
-	std::string kernel_words(Fd const &fs)
-	{
-		char buf[256];
-		ssize_t const n = read(fs.get(), buf, sizeof(buf) - 1);
-		if (n <= 2)
-			return "";
-		buf[n] = 0;
-		return std::string(" (") + (buf[n - 1] == '\n' ? std::string(buf + 2, (size_t)n - 3) : buf + 2) + ")";
-	}
-
-	void set_option(Fd const &fs, char const *key, std::string const &value, std::string const &what)
-	{
-		if (fsconfig(fs.get(), value.empty() ? FSCONFIG_SET_FLAG : FSCONFIG_SET_STRING, key,
-		             value.empty() ? nullptr : value.c_str(), 0) != 0)
-			fail("cannot set '" + std::string(key) + "' for " + what);
-	}
-
-	Fd mount_new(Fd const &fs, unsigned attributes, std::string const &what)
-	{
-		if (fsconfig(fs.get(), FSCONFIG_CMD_CREATE, nullptr, nullptr, 0) != 0) {
-			int const saved = errno;
-			std::string const words = kernel_words(fs);
-			errno = saved;
-			fail("cannot make " + what + words);
-		}
-		Fd mnt(fsmount(fs.get(), FSMOUNT_CLOEXEC, attributes));
-		if (!mnt.valid())
-			fail("cannot mount " + what);
-		return mnt;
 	}
 
 	class Binder
