@@ -1,9 +1,9 @@
 #include <cstdlib>
 
 #include <builder/convert_node.h>
+#include <builder/copy_text.h>
 #include <builder/env_string_builder.h>
 #include <builder/log_messages.h>
-#include <builder/node_slot.h>
 #include <builder/out_of_memory.h>
 
 using Ombrel::Xml_attribute;
@@ -19,6 +19,14 @@ namespace {
 		return p;
 	}
 
+	/* a fresh string block of the text */
+	char *copy_of(Xml_attribute::Value_text t)
+	{
+		char *copy = (char *)allocate(t.len + 1);
+		copy_text(copy, t);
+		return copy;
+	}
+
 	/* a fresh copy of the text of each 'name' attribute in the slot at
 	 * 'arg_index', the last one kept */
 	void store_arg_value(Xml_node const &node, char const *name,
@@ -27,15 +35,7 @@ namespace {
 		char *replaced = nullptr;
 
 		node.find_attribute(name, [&] (Xml_attribute const &a) {
-			Xml_attribute::Value_text const t = a.value_text();
-
-			char *copy = (char *)allocate(t.len + 1);
-			unsigned long n = 0;
-			while (n < t.len && t.start[n]) {
-				copy[n] = t.start[n];
-				n++;
-			}
-			copy[n] = 0;
+			char *copy = copy_of(a.value_text());
 
 			/* a later attribute of the same name wins; the earlier copy
 			 * was never handed out, so it is released rather than lost */
@@ -67,20 +67,20 @@ namespace {
 		envp[env_index] = (char *)allocate(capacity);
 
 		Env_string_builder builder { 0, capacity, node, envp, env_index };
-		auto append = [&] (Xml_attribute const &a) {
-			Xml_attribute::Value_text const t = a.value_text();
-			builder.append(t.start, t.len);
-		};
+		auto append = [&] (Xml_attribute const &a) { builder.append(a.value_text()); };
+
+		/* it holds no NUL, so it takes the one-go copy of value texts */
+		Xml_attribute::Value_text const equals_sign { "=", 1 };
 
 		/* the key comes first, whatever the attribute order in the tag; a
 		 * node with one of each, as most are, needs no further walks */
 		if (slot.keys == 1 && slot.values == 1) {
-			builder.append(slot.key.start, slot.key.len);
-			builder.append("=", 1);
-			builder.append(slot.value.start, slot.value.len);
+			builder.append(slot.key);
+			builder.append(equals_sign);
+			builder.append(slot.value);
 		} else {
 			node.find_attribute("key", append);
-			builder.append("=", 1);
+			builder.append(equals_sign);
 			node.find_attribute("value", append);
 		}
 
@@ -89,19 +89,22 @@ namespace {
 }
 
 
-void convert_node(Xml_node const &node,
+void convert_node(Xml_node const &node, Node_slot const &slot,
                   char **&argv, int &arg_index,
                   char **&envp, int &env_index)
 {
-	Node_slot const slot = Node_slot::of(node);
-
 	switch (slot.type) {
 	case Node_slot::ARG:
 		/* an <arg> without "value" takes no slot */
-		if (slot.vector() == Node_slot::ARGV) {
+		if (slot.vector() != Node_slot::ARGV)
+			return;
+
+		/* one "value", as most have, is copied from the walk that found it */
+		if (slot.values == 1)
+			argv[arg_index] = copy_of(slot.value);
+		else
 			store_arg_value(node, "value", argv, arg_index);
-			arg_index++;
-		}
+		arg_index++;
 		return;
 	case Node_slot::ENV:
 		convert_env(node, slot, envp, env_index);
@@ -109,4 +112,12 @@ void convert_node(Xml_node const &node,
 	case Node_slot::OTHER:
 		return;
 	}
+}
+
+
+void convert_node(Xml_node const &node,
+                  char **&argv, int &arg_index,
+                  char **&envp, int &env_index)
+{
+	convert_node(node, Node_slot::of(node), argv, arg_index, envp, env_index);
 }

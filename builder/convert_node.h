@@ -2,7 +2,7 @@
 
 /* Conversion of one configuration sub-node into a vector entry */
 
-#include <xml/xml_node.h>
+#include <builder/node_slot.h>
 
 /**
  * Store the string of an '<arg>' or '<env>' node at the next slot of its
@@ -10,5 +10,10 @@
  * slot. An '<env>' node that lacks 'key' or 'value' is reported on the log.
  */
 void convert_node(Ombrel::Xml_node const &node,
+                  char **&argv, int &arg_index,
+                  char **&envp, int &env_index);
+
+/* the same for a node whose slot, 'Node_slot::of(node)', is already known */
+void convert_node(Ombrel::Xml_node const &node, Node_slot const &slot,
                   char **&argv, int &arg_index,
                   char **&envp, int &env_index);

@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include <builder/convert_node.h>
+#include <builder/found_sub_nodes.h>
 #include <builder/node_slot.h>
 #include <builder/out_of_memory.h>
 #include <builder/populate_args_and_env.h>
@@ -19,12 +20,16 @@ void populate_args_and_env(Libc::Env &env, int &argc, char **&argv, char **&envp
 	auto build = [&] (Xml_node const &config) {
 
 		int envc = 0;
+		unsigned position = 0;
+		Found_sub_nodes found;
 		config.visit_sub_nodes([&] (Xml_node const &n) {
-			switch (Node_slot::of(n).vector()) {
+			Node_slot const slot = Node_slot::of(n);
+			switch (slot.vector()) {
 			case Node_slot::ARGV: argc++; break;
 			case Node_slot::ENVP: envc++; break;
 			case Node_slot::NONE: break;
 			}
+			found.add(position++, n, slot);
 		});
 
 		if (argc == 0 && envc == 0) {
@@ -43,8 +48,8 @@ void populate_args_and_env(Libc::Env &env, int &argc, char **&argv, char **&envp
 		envp = block + argc + 1;
 
 		int arg_index = 0, env_index = 0;
-		config.visit_sub_nodes([&] (Xml_node const &n) {
-			convert_node(n, argv, arg_index, envp, env_index); });
+		found.for_each(config, [&] (Xml_node const &n, Node_slot const &slot) {
+			convert_node(n, slot, argv, arg_index, envp, env_index); });
 
 		argv[arg_index] = nullptr;
 		envp[env_index] = nullptr;

@@ -135,3 +135,96 @@ TEST(Build_strings, nul_before_closing_quote_ends_the_copy_not_the_layout)
 	EXPECT_EQ(b.envs[0], "k");
 	EXPECT_EQ(b.args, Strings { "a" });
 }
+
+TEST(Build_strings, allocations_follow_document_order_in_a_mixed_configuration)
+{
+	Built_vectors const b(
+		"<config>\n"
+		"\t<arg value=\"report\"/>\n"
+		"\t<!-- a comment between the nodes -->\n"
+		"\t<env key=\"LANG\" value=\"C\"/>\n"
+		"\t<env key=\"INCOMPLETE\"/>\n"
+		"\t<arg value=\"first\" value=\"second\"/>\n"
+		"\t<env value=\"1\" key=\"A\" key=\"BC\"/>\n"
+		"\t<sub><arg value=\"nested\"/></sub>\n"
+		"\t<env key=\"K\" value=\"1\" value=\"23\"/>\n"
+		"\t<arg value=\"\"/>\n"
+		"</config>\n");
+
+	EXPECT_EQ(b.args, (Strings { "report", "second", "" }));
+	EXPECT_EQ(b.envs, (Strings { "LANG=C", "ABC=1", "K=123" }));
+	EXPECT_EQ(b.log, Strings { "<env> node lacks 'value' attribute" });
+	/* the block, then each string where its node stands, a replaced
+	 * "value" copy before the one that replaces it */
+	EXPECT_EQ(b.sizes, (std::vector<unsigned long> { 8 * sizeof(char *), 7, 7, 6, 7, 6, 6, 1 }));
+}
+
+
+namespace {
+
+/* one sub-node of a generated configuration and what it contributes */
+struct Contribution
+{
+	std::string text;
+	Strings args = { }, envs = { }, log = { };
+	std::vector<unsigned long> sizes = { };
+};
+
+/* the i-th sub-node of a cycle through every kind the builder tells apart */
+Contribution sub_node(unsigned i)
+{
+	std::string const n = std::to_string(i);
+	switch (i % 9) {
+	case 0:  return { "<arg value=\"a" + n + "\"/>", { "a" + n }, { }, { }, { n.size() + 2 } };
+	case 1:  return { "<!-- c --><env key=\"K" + n + "\" value=\"v\"/>", { }, { "K" + n + "=v" }, { }, { n.size() + 4 } };
+	case 2:  return { "<arg value=\"x\" value=\"y" + n + "\"/>", { "y" + n }, { }, { }, { 2, n.size() + 2 } };
+	case 3:  return { "<env value=\"2\" key=\"A\" key=\"B" + n + "\"/>", { }, { "AB" + n + "=2" }, { }, { n.size() + 5 } };
+	case 4:  return { "<env key=\"L" + n + "\"/>", { }, { }, { "<env> node lacks 'value' attribute" } };
+	case 5:  return { "<other key=\"A\" value=\"1\"><arg value=\"nested\"/></other>" };
+	case 6:  return { "<arg/>" };
+	case 7:  return { "<env/>", { }, { }, { "<env> node lacks 'key' attribute",
+	                                       "<env> node lacks 'value' attribute" } };
+	default: return { "<env key=\"M\" value=\"1\" value=\"" + n + "\"/>", { }, { "M=1" + n }, { }, { n.size() + 4 } };
+	}
+}
+
+} // namespace
+
+/*
+ * Every length up to well past any bound the builder may keep between
+ * its passes, and each one again with a malformed sub-node after it that
+ * ends both walks: the vectors, the log and the allocations are exactly
+ * those the sub-nodes contribute, in document order.
+ */
+TEST(Build_strings, every_length_gives_the_contributions_of_its_sub_nodes)
+{
+	for (unsigned count = 0; count <= 80; count++)
+		for (bool malformed_after : { false, true }) {
+			std::string text = "<config>\n";
+			Contribution expected;
+			for (unsigned i = 0; i < count; i++) {
+				Contribution const c = sub_node(i);
+				text += "  " + c.text + "\n";
+				expected.args.insert(expected.args.end(), c.args.begin(), c.args.end());
+				expected.envs.insert(expected.envs.end(), c.envs.begin(), c.envs.end());
+				expected.log.insert(expected.log.end(), c.log.begin(), c.log.end());
+				expected.sizes.insert(expected.sizes.end(), c.sizes.begin(), c.sizes.end());
+			}
+			if (malformed_after)
+				text += "  <x></y>\n  <arg value=\"after\"/>\n  <env key=\"A\" value=\"1\"/>\n";
+			text += "</config>\n";
+
+			/* nothing counted: no block, no conversion and so no log */
+			if (expected.args.empty() && expected.envs.empty())
+				expected = Contribution { };
+			else
+				expected.sizes.insert(expected.sizes.begin(),
+					(expected.args.size() + expected.envs.size() + 2) * sizeof(char *));
+
+			Built_vectors const b(text.c_str());
+			EXPECT_EQ(b.args,  expected.args)  << printable(text);
+			EXPECT_EQ(b.envs,  expected.envs)  << printable(text);
+			EXPECT_EQ(b.log,   expected.log)   << printable(text);
+			EXPECT_EQ(b.sizes, expected.sizes) << printable(text);
+		}
+}
