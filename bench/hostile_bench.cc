@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <platform/host.h>
 
-#include "hostile_inputs.h"
+#include "../tests/support/hostile_inputs.h"
 #include "vireon_job.h"
 
 namespace {

@@ -12,9 +12,8 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include "peers/peers.h"
+#include "rows.h"
 #include "startup_inputs.h"
-#include "vireon_job.h"
 
 namespace {
 
@@ -24,20 +23,6 @@ Vectors scan_with_memchr(char const *text, size_t len)
 	benchmark::DoNotOptimize(memchr(text, 1, len));
 	return Vectors { 0, nullptr, nullptr, false };
 }
-
-using Builder = Vectors (*)(char const *, size_t);
-
-struct Row { char const *name; Builder build; };
-
-Row const rows[] = {
-	{ "vireon",   build_with_vireon },
-	{ "pugixml",  build_with_pugixml },
-	{ "rapidxml", build_with_rapidxml },
-	{ "tinyxml2", build_with_tinyxml2 },
-	{ "expat",    build_with_expat },
-	{ "libxml2",  build_with_libxml2 },
-	{ "memchr",   scan_with_memchr },
-};
 
 void run(benchmark::State &state, Builder build, std::string const *text)
 {
@@ -69,6 +54,17 @@ void output_alone(benchmark::State &state, std::vector<std::string> const *strin
 	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text->size());
 }
 
+/* the inputs by name: every shape at every size, and the typical configuration */
+std::vector<std::pair<std::string, std::string>> inputs()
+{
+	std::vector<std::pair<std::string, std::string>> all;
+	for (auto const &shape : Startup_inputs::shapes())
+		for (auto const &[size_name, size] : Startup_inputs::sizes())
+			all.emplace_back(std::string(shape.name) + "/" + size_name, shape.make(size));
+	all.emplace_back("typical/400B", Startup_inputs::typical());
+	return all;
+}
+
 int register_all()
 {
 	static std::vector<std::string> texts;
@@ -76,31 +72,28 @@ int register_all()
 	texts.reserve(64);
 	expected.reserve(64);
 
-	for (auto const &shape : Startup_inputs::shapes())
-		for (auto const &[size_name, size] : Startup_inputs::sizes()) {
-			texts.push_back(shape.make(size));
-			std::string const *text = &texts.back();
+	for (auto &[input_name, input_text] : inputs()) {
+		texts.push_back(std::move(input_text));
+		std::string const *text = &texts.back();
 
-			Vectors reference = build_with_vireon(text->data(), text->size());
-			expected.push_back(reference.strings());
-			reference.release();
+		Vectors reference = build_with_vireon(text->data(), text->size());
+		expected.push_back(reference.strings());
+		reference.release();
 
-			for (Row const &row : rows) {
-				if (row.build != scan_with_memchr) {
-					Vectors v = row.build(text->data(), text->size());
-					if (v.strings() != expected.back()) {
-						fprintf(stderr, "%s produced other vectors than vireon for %s/%s\n",
-						        row.name, shape.name, size_name);
-						exit(1);
-					}
-					v.release();
-				}
-				std::string const name = std::string(shape.name) + "/" + size_name + "/" + row.name;
-				benchmark::RegisterBenchmark(name.c_str(), run, row.build, text);
+		for (Row const &row : rows) {
+			Vectors v = row.build(text->data(), text->size());
+			if (v.strings() != expected.back()) {
+				fprintf(stderr, "%s produced other vectors than vireon for %s\n",
+				        row.name, input_name.c_str());
+				exit(1);
 			}
-			std::string const name = std::string(shape.name) + "/" + size_name + "/output_alone";
-			benchmark::RegisterBenchmark(name.c_str(), output_alone, &expected.back(), text);
+			v.release();
+			benchmark::RegisterBenchmark((input_name + "/" + row.name).c_str(), run, row.build, text);
 		}
+		benchmark::RegisterBenchmark((input_name + "/memchr").c_str(), run, scan_with_memchr, text);
+		benchmark::RegisterBenchmark((input_name + "/output_alone").c_str(), output_alone,
+		                             &expected.back(), text);
+	}
 	return 0;
 }
 

@@ -80,6 +80,28 @@ namespace Startup_inputs {
 			               : "  <arg value=\"" + value + "\"/>\n"; });
 	}
 
+	/*
+	 * The configuration most components have: a few arguments and
+	 * environment entries, a comment, two nodes of other kinds, about
+	 * 400 bytes and 12 nodes in all
+	 */
+	inline std::string typical()
+	{
+		return
+			"<config>\n"
+			"  <!-- the viewer in full screen, with its fonts and locale -->\n"
+			"  <arg value=\"viewer\"/>\n"
+			"  <arg value=\"--fullscreen\"/>\n"
+			"  <arg value=\"--profile=kiosk\"/>\n"
+			"  <env key=\"LANG\" value=\"C.UTF-8\"/>\n"
+			"  <env key=\"QT_QPA_PLATFORM\" value=\"ombrel\"/>\n"
+			"  <env key=\"QT_QPA_FONTDIR\" value=\"/fonts\"/>\n"
+			"  <env key=\"HOME\" value=\"/home\"/>\n"
+			"  <vfs> <dir name=\"fonts\"> <fs/> </dir> </vfs>\n"
+			"  <libc stdout=\"/dev/log\" stderr=\"/dev/log\"/>\n"
+			"</config>\n";
+	}
+
 	inline std::vector<Shape> const &shapes()
 	{
 		static std::vector<Shape> const all {

@@ -22,9 +22,19 @@ def mb_per_s(bench):
 
 
 table = {}
+typical = {}
 for b in startup["benchmarks"]:
     shape, size, row = b["name"].split("/")
-    table.setdefault((shape, size), {})[row] = mb_per_s(b)
+    if shape == "typical":
+        typical[row] = b["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6}[b["time_unit"]]
+    else:
+        table.setdefault((shape, size), {})[row] = mb_per_s(b)
+
+# "SHAPE/SIZE ROW INSTRUCTIONS BYTES JOBS" per line
+instructions = {}
+for line in open(os.path.join(out, "instructions.txt")):
+    name, row, count, size, jobs = line.split()
+    instructions.setdefault(name, {})[row] = (int(count) / int(jobs), int(size))
 
 
 def cpu_model():
@@ -57,6 +67,28 @@ for (shape, size), rows in table.items():
     print("| %s | %s | %s | %.2f | %.0f | %.0f |" % (
         shape, size, " | ".join(cells), rows["vireon"] / fastest,
         rows["output_alone"], rows["memchr"]))
+
+IPB_ROWS = ["vireon", "pugixml", "rapidxml"]
+print("\n## Instructions per byte\n")
+print("The same job counted by callgrind, which is exact and free of noise: instructions"
+      " per byte of configuration text on the 64 KB inputs, the job run 5 times after one"
+      " run that is not counted, the release of the vectors not counted.\n")
+print("| shape | " + " | ".join(IPB_ROWS) + " |")
+print("|---|" + "---:|" * len(IPB_ROWS))
+for name, rows in instructions.items():
+    if name.endswith("/64KB"):
+        print("| %s | %s |" % (name.split("/")[0], " | ".join("%.1f" % (rows[r][0] / rows[r][1]) for r in IPB_ROWS)))
+
+print("\n## The typical configuration\n")
+print("About 400 bytes, 12 nodes and a comment: three arguments, four environment"
+      " entries, a comment and two nodes of other kinds, as most components have."
+      " Time per start-up job, and instructions per job counted by callgrind.\n")
+print("| | " + " | ".join(["vireon"] + PEERS) + " |")
+print("|---|" + "---:|" * (len(PEERS) + 1))
+print("| ns per job | " + " | ".join("%.0f" % typical[r] for r in ["vireon"] + PEERS) + " |")
+counted = instructions.get("typical/400B", {})
+print("| instructions per job | " + " | ".join(
+    ("%.0f" % counted[r][0]) if r in counted else "" for r in ["vireon"] + PEERS) + " |")
 
 print("\n## The whole start\n")
 print("The example component started through `ombrel-run` with a 1 KB configuration,"

@@ -9,6 +9,7 @@ void offer_env_to_platform_plugin(Libc::Env &env)
 {
 	static char const path[]   = "/qt/plugins/platforms/libqombrel.lib.so";
 	static char const symbol[] = "initialize_qpa_plugin";
+	/* the framework's own line, byte for byte: what watches the log matches it whole */
 	static char const error[]  = "Could not find 'initialize_qpa_plugin' \t\t\t"
 	                             "                 function in QPA plugin\n";
 	static_assert(sizeof(error) - 1 == 82);
@@ -25,7 +26,7 @@ void offer_env_to_platform_plugin(Libc::Env &env)
 	auto initialize = (Initialize)dlsym(handle, symbol);
 
 	if (!initialize) {
-		fwrite(error, 1, 82, stderr);
+		fwrite(error, 1, sizeof(error) - 1, stderr);
 		dlclose(handle);
 		exit(1);
 	}

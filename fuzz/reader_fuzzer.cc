@@ -97,7 +97,7 @@ void check_node(Xml_node const &n, std::vector<char const *> &work)
 		FUZZ_CHECK(!last, "next() found a sibling that last() denied");
 		work.push_back(base_of(next));
 	}
-	catch (Xml_node::Nonexistent_sub_node) {
+	catch (Xml_node::Nonexistent_sub_node const &) {
 		FUZZ_CHECK(last, "next() found no sibling, last() did");
 	}
 
@@ -130,12 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 	for (size_t i = 0; i <= size && i < 64; i++) {
 		Token const at(text + i, size - i);
 		bool throws = false;
-		try { Xml_attribute a(at); (void)a; } catch (Xml_attribute::Invalid_syntax) { throws = true; }
+		try { Xml_attribute a(at); (void)a; } catch (Xml_attribute::Invalid_syntax const &) { throws = true; }
 		FUZZ_CHECK(Xml_attribute::valid_at(at) == !throws, "attribute probe disagrees at %zu", i);
 
 		bool const valid = Xml_node::Tags(text + i, size - i).valid();
 		throws = false;
-		try { Xml_node n(text + i, size - i); (void)n; } catch (Xml_attribute::Invalid_syntax) { throws = true; }
+		try { Xml_node n(text + i, size - i); (void)n; } catch (Xml_attribute::Invalid_syntax const &) { throws = true; }
 		FUZZ_CHECK(valid == !throws, "element probe disagrees at %zu", i);
 	}
 

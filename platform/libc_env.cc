@@ -23,7 +23,7 @@ void Libc::Env::call_with_config(Config_fn const &fn) const
 	/* one scan: a text without a well-formed element is no configuration */
 	std::optional<Ombrel::Xml_node> node;
 	try { node.emplace(_config, _config_len); }
-	catch (Ombrel::Xml_attribute::Invalid_syntax) { return; }
+	catch (Ombrel::Xml_attribute::Invalid_syntax const &) { return; }
 
 	_hand_overs++;
 	fn(*node);

@@ -1,11 +1,14 @@
 /*
- * Host log: collects each message and writes it with one write, its text
- * followed by a line feed, so that messages of several writers never mix.
+ * Host log: collects each message in a buffer of its own and writes it with
+ * one write, its text followed by a line feed, so that messages of several
+ * writers never mix. Nothing is allocated, so a log message cannot fail
+ * when memory runs out; a message longer than the buffer is written in
+ * pieces, still whole between other messages.
  */
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
-#include <string>
 #include <unistd.h>
 
 #include <platform/host.h>
@@ -13,21 +16,15 @@
 
 struct Ombrel::Log::Impl : Output
 {
-	std::mutex  mutex;
-	std::string message;
-	int         fd = STDERR_FILENO;
+	std::mutex    mutex;
+	char          buffer[4096];
+	unsigned long used = 0;
+	int           fd = STDERR_FILENO;
 
-	void out_string(char const *str, unsigned long len) override
+	void flush()
 	{
-		message.append(str, len);
-	}
-
-	void write_message()
-	{
-		message += '\n';
-
-		char const *p = message.data();
-		size_t left = message.size();
+		char const *p = buffer;
+		unsigned long left = used;
 		while (left) {
 			ssize_t const n = ::write(fd, p, left);
 			if (n < 0 && errno == EINTR)
@@ -35,9 +32,28 @@ struct Ombrel::Log::Impl : Output
 			if (n <= 0)
 				break;  /* a log that cannot be written loses the message, nothing else */
 			p += n;
-			left -= (size_t)n;
+			left -= (unsigned long)n;
 		}
-		message.clear();
+		used = 0;
+	}
+
+	void out_string(char const *str, unsigned long len) override
+	{
+		while (len) {
+			if (used == sizeof(buffer))
+				flush();
+			unsigned long const n = len < sizeof(buffer) - used ? len : sizeof(buffer) - used;
+			memcpy(buffer + used, str, n);
+			used += n;
+			str  += n;
+			len  -= n;
+		}
+	}
+
+	void write_message()
+	{
+		out_string("\n", 1);
+		flush();
 	}
 };
 
@@ -63,7 +79,7 @@ Ombrel::Log &Ombrel::Log::log()
 void Ombrel::Log::_acquire(Type)
 {
 	_impl.mutex.lock();
-	_impl.message.clear();
+	_impl.used = 0;
 }
 
 

@@ -5,8 +5,10 @@
  *
  * Each one finds what stepping token by token would find, in fewer
  * steps: runs are measured by table lookups, closing quotes and markup
- * characters by memchr and vector compares. 'end' is the end of the
- * text; every caller guarantees that the text is below 4 GiB.
+ * characters by vector compares. Each scan is written as its plain loop,
+ * which is the whole scan where there is no vector unit; the vector part
+ * in front finds the answer or moves the loop's start ahead. 'end' is the
+ * end of the text; every caller guarantees that the text is below 4 GiB.
  */
 
 #include <cstring>
@@ -19,22 +21,92 @@
 
 namespace Ombrel::Xml_scan {
 
+#if defined(__SSE2__)
+	/*
+	 * The vector part of the scans for NUL and one or two further
+	 * characters, the stops: 'mask' has bit i set when byte i of the 16
+	 * at 'p' is a stop.
+	 */
+	template <char A, char B = A>
+	struct Stops
+	{
+		static __m128i hits(__m128i v)
+		{
+			__m128i h = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(A)),
+			                         _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+			if constexpr (B != A)
+				h = _mm_or_si128(h, _mm_cmpeq_epi8(v, _mm_set1_epi8(B)));
+			return h;
+		}
+
+		static unsigned mask(char const *p)
+		{
+			return (unsigned)_mm_movemask_epi8(hits(_mm_loadu_si128((__m128i const *)p)));
+		}
+
+		/*
+		 * The first stop from 'p' on before the last (end - p) % 16
+		 * bytes, or null: what the scans ask once their first 16 bytes
+		 * held none. The next 48 are tried 16 at a time still; a longer
+		 * stretch goes 64 at a time, its four blocks tested with one mask.
+		 */
+		__attribute__((noinline)) static char const *find_far(char const *p, char const *end)
+		{
+			for (int i = 0; i < 3 && end - p >= 16; i++, p += 16)
+				if (unsigned const m = mask(p))
+					return p + __builtin_ctz(m);
+
+			for (; end - p >= 64; p += 64) {
+				__m128i const h0 = hits(_mm_loadu_si128((__m128i const *)p)),
+				              h1 = hits(_mm_loadu_si128((__m128i const *)(p + 16))),
+				              h2 = hits(_mm_loadu_si128((__m128i const *)(p + 32))),
+				              h3 = hits(_mm_loadu_si128((__m128i const *)(p + 48)));
+				if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))))
+					continue;
+				unsigned long const m = (unsigned long)(unsigned)_mm_movemask_epi8(h0)
+				                      | (unsigned long)(unsigned)_mm_movemask_epi8(h1) << 16
+				                      | (unsigned long)(unsigned)_mm_movemask_epi8(h2) << 32
+				                      | (unsigned long)(unsigned)_mm_movemask_epi8(h3) << 48;
+				return p + __builtin_ctzl(m);
+			}
+
+			for (; end - p >= 16; p += 16)
+				if (unsigned const m = mask(p))
+					return p + __builtin_ctz(m);
+			return nullptr;
+		}
+
+		/*
+		 * Move 'p' to the first stop from 'p' on and return true, or,
+		 * when there is none, to the last (end - p) % 16 bytes, which the
+		 * scan's own loop then reads, and return false. The first 16
+		 * bytes are tried here, inline: markup is mostly near.
+		 */
+		static bool find(char const *&p, char const *end)
+		{
+			if (end - p < 16)
+				return false;
+			if (unsigned const m = mask(p)) {
+				p += __builtin_ctz(m);
+				return true;
+			}
+			if (char const *const stop = find_far(p + 16, end)) {
+				p = stop;
+				return true;
+			}
+			p = end - (end - p) % 16;
+			return false;
+		}
+	};
+#endif
+
 	/* the first '<', '"' or NUL from 'p' on, or 'end': in character data
 	 * nothing else can begin a tag, a comment, a string or the end */
 	inline char const *find_markup(char const *p, char const *end)
 	{
 #if defined(__SSE2__)
-		__m128i const lt = _mm_set1_epi8('<'), quote = _mm_set1_epi8('"'),
-		              nul = _mm_setzero_si128();
-		while (end - p >= 16) {
-			__m128i const v = _mm_loadu_si128((__m128i const *)p);
-			int const hits = _mm_movemask_epi8(_mm_or_si128(
-				_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, quote)),
-				_mm_cmpeq_epi8(v, nul)));
-			if (hits)
-				return p + __builtin_ctz((unsigned)hits);
-			p += 16;
-		}
+		if (Stops<'<', '"'>::find(p, end))
+			return p;
 #endif
 		while (p < end && *p != '<' && *p != '"' && *p != 0)
 			p++;
@@ -51,20 +123,13 @@ namespace Ombrel::Xml_scan {
 		/* the first '"' or NUL after the opening quote decides */
 		char const *q = p + 1;
 #if defined(__SSE2__)
-		__m128i const quote = _mm_set1_epi8('"'), nul = _mm_setzero_si128();
-		while (end - q >= 16) {
-			__m128i const v = _mm_loadu_si128((__m128i const *)q);
-			int const hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote),
-			                                                _mm_cmpeq_epi8(v, nul)));
-			if (hits) {
-				q += __builtin_ctz((unsigned)hits);
-				break;
-			}
-			q += 16;
-		}
+		bool const found = Stops<'"'>::find(q, end);
+#else
+		bool const found = false;
 #endif
-		while (q < end && *q != '"' && *q != 0)
-			q++;
+		if (!found)
+			while (q < end && *q != '"' && *q != 0)
+				q++;
 		if (q >= end)
 			return 0;
 

@@ -34,6 +34,14 @@ namespace Ombrel {
 	}
 
 	template <typename SCANNER_POLICY> class Token;
+
+	/*
+	 * Declared for the reader's own tests and defined only there: their
+	 * way to the private helpers whose contract the public layer cannot
+	 * show on its own (a classification with a shorter reach, an
+	 * end-tag search that adds to a counter handed in)
+	 */
+	struct Xml_reader_internals;
 }
 
 
@@ -49,6 +57,8 @@ class Ombrel::Token
 		static constexpr unsigned long MAX_TEXT_LEN = 1ul << 32;
 
 	private:
+
+		friend struct Xml_reader_internals;
 
 		char const    *_start;
 		unsigned long  _max_len;
@@ -100,16 +110,7 @@ class Ombrel::Token
 			return 1;
 		}
 
-	public:
-
-		Token() : _start(nullptr), _max_len(~0ul), _len(0) { }
-
-		Token(char const *start, unsigned long max_len = ~0ul)
-		: _start(start), _max_len(max_len), _len(_calc_len()) { }
-
-		/* for the reader's scans: a token whose length is already known */
-		struct _Known_len { };
-		Token(char const *start, unsigned long max_len, unsigned long len, _Known_len)
+		Token(char const *start, unsigned long max_len, unsigned long len)
 		: _start(start), _max_len(max_len), _len(len) { }
 
 		/**
@@ -131,6 +132,23 @@ class Ombrel::Token
 				return _quoted_len(reach) ? QUOTED_STRING : END;
 
 			return SINGLE_CHAR;
+		}
+
+	public:
+
+		/* the default token: no start, no length, the largest maximum length */
+		Token() : _start(nullptr), _max_len(~0ul), _len(0) { }
+
+		Token(char const *start, unsigned long max_len)
+		: _start(start), _max_len(max_len), _len(_calc_len()) { }
+
+		/*
+		 * The token at 'start' whose length 'len' the caller has measured
+		 * on the text by the rules of '_calc_len', as the reader's scans do
+		 */
+		static Token measured(char const *start, unsigned long max_len, unsigned long len)
+		{
+			return Token(start, max_len, len);
 		}
 
 		Kind type() const

@@ -60,11 +60,14 @@ class Ombrel::Xml_attribute
 				ok  = raw.parse(t.start(), end);
 			}
 
+			/* the attribute from 'd' on, in a text below 4 GiB that ends at 'end' */
+			_Parse(char const *d, char const *end) : end(end), ok(raw.parse(d, end)) { }
+
 			bool well_formed() const { return ok; }
 
 			Token token(char const *p, unsigned long len) const
 			{
-				return Token(p, (unsigned long)(end - p), len, Token::_Known_len { });
+				return Token::measured(p, (unsigned long)(end - p), len);
 			}
 		};
 
@@ -100,22 +103,26 @@ class Ombrel::Xml_attribute
 
 		/*
 		 * Walk the attributes from token 't' on, calling 'fn' for each
-		 * well-formed one; returns the token where no attribute begins.
+		 * well-formed one until it returns true; returns the token where
+		 * that attribute, or where no attribute, begins.
 		 * Each attribute is parsed once, which is what testing it with
 		 * 'valid_at' and then constructing it would find.
 		 */
 		template <typename FN>
 		static Token for_each_from(Token t, FN const &fn)
 		{
-			for (;;) {
-				_Parse const p(t);
-				if (!p.well_formed())
-					return t;
-				Xml_attribute const attr(p);
-				if (fn(attr))
-					return t;
-				t = attr.next_token();
+			/* after the first, each attribute is parsed from the position
+			 * after the previous value: only the token where the walk
+			 * ends is measured */
+			_Parse p(t);
+			char const *at = t.start();
+			while (p.well_formed()) {
+				if (fn(Xml_attribute(p)))
+					break;
+				at = p.raw.next();
+				p  = _Parse(at, p.end);
 			}
+			return at == t.start() ? t : Token(at, (unsigned long)(p.end - at));
 		}
 
 		Token name()  const { return _name; }

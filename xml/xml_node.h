@@ -7,9 +7,17 @@
  * nothing, allocates nothing and recomputes every answer from the text.
  * Nesting is tracked with a counter, never by recursion.
  *
- * The class is declared here; its parts are defined in the headers
- * included at the end: tag and comment recognition, element structure,
- * and navigation and queries.
+ * The class is declared here; its parts are defined in the headers of
+ * xml/xml_node/, included at the end and nowhere else: tag and comment
+ * recognition, element structure, and navigation and queries.
+ *
+ * The structure layer, public for diagnostics such as the launcher's
+ * configuration check: 'Tag' (what begins at a token), 'Comment',
+ * 'Tags' (an element's start tag, end tag and sub-node count, found
+ * from a region's start) and 'find_tag' (the walk to the next tag that
+ * the element search takes). Together with 'type_is',
+ * 'for_each_attribute', 'Xml_attribute::name_is' and 'visit_sub_nodes'
+ * they are what code outside the reader may build on.
  */
 
 #include "../platform/base/output.h"
@@ -26,43 +34,9 @@ class Ombrel::Xml_node
 
 		class Nonexistent_sub_node : public Exception { };
 
-		/* start, end or empty-element tag beginning at a token */
-		class Tag
-		{
-			public:
+	private:
 
-				enum Kind { START = 0, END = 1, EMPTY = 2, INVALID = 3 };
-
-			private:
-
-				friend class Xml_node;
-
-				Token _token;
-				Token _name;
-				Kind  _kind;
-
-				/* the invalid tag, what recognition at the default token gives */
-				struct _Invalid { };
-				explicit Tag(_Invalid) : _token(), _name(), _kind(INVALID) { }
-
-			public:
-
-				explicit Tag(Token t);
-
-				/* also yields the position after the closing '>', null
-				 * when the tag is not recognised */
-				Tag(Token t, char const *&after);
-
-				/* fills name and kind from '_token', returns the position after '>' */
-				char const *_recognize();
-
-				Kind  kind()  const { return _kind; }
-				Token name()  const { return _name; }
-				Token token() const { return _token; }
-
-				/* the token directly after the tag's closing '>' */
-				Token next_token() const;
-		};
+		friend struct Xml_reader_internals;
 
 		/*
 		 * What one operation learned while it scanned, for the rest of
@@ -77,9 +51,42 @@ class Ombrel::Xml_node
 		{
 			char const *no_closer_from = nullptr;
 			char const *region_end     = nullptr;
+		};
 
-			/* a fresh hint as an lvalue, for the length of one call */
-			_Scan_hint &fresh() { return *this; }
+	public:
+
+		/* start, end or empty-element tag beginning at a token */
+		class Tag
+		{
+			public:
+
+				enum Kind { START = 0, END = 1, EMPTY = 2, INVALID = 3 };
+
+			private:
+
+				Token _token;
+				Token _name;
+				Kind  _kind;
+
+				/* fills name and kind from '_token', returns the position after '>' */
+				char const *_recognize();
+
+			public:
+
+				/*
+				 * Recognise the tag at 't'. 'after', when given, receives
+				 * the position after its closing '>', null when no tag is
+				 * recognised. At the default token this is the invalid
+				 * tag, without a name.
+				 */
+				explicit Tag(Token t, char const **after = nullptr);
+
+				Kind  kind()  const { return _kind; }
+				Token name()  const { return _name; }
+				Token token() const { return _token; }
+
+				/* the token directly after the tag's closing '>' */
+				Token next_token() const;
 		};
 
 		/* comment from "<!--" to the first following "-->" */
@@ -92,9 +99,9 @@ class Ombrel::Xml_node
 
 			public:
 
-				explicit Comment(Token t);
-
-				Comment(Token t, _Scan_hint &hint);
+				/* 'hint', when given, is what the operation's earlier
+				 * comment searches learned, and learns from this one */
+				explicit Comment(Token t, _Scan_hint *hint = nullptr);
 
 				bool  valid()      const { return _valid; }
 				Token next_token() const { return _next_token; }
@@ -106,15 +113,8 @@ class Ombrel::Xml_node
 			Tag start_tag;
 			Tag end_tag;
 
+			/* the element at the first tag of the region */
 			Tags(char const *base, unsigned long max_len);
-
-			/* also yields the position after the element's final '>' */
-			Tags(char const *base, unsigned long max_len, _Scan_hint &hint,
-			     char const **after);
-
-			/* the tags of the element whose start tag was already found */
-			Tags(Tag const &start, char const *start_after, _Scan_hint &hint,
-			     char const **after);
 
 			bool valid() const
 			{
@@ -124,27 +124,11 @@ class Ombrel::Xml_node
 		};
 
 		/*
-		 * The structure layer, what diagnostics use to explain why a text
-		 * holds no element: 'Tag', 'Tags', 'Comment', and this walk from
-		 * 't' to the first token at which a START, END or EMPTY tag
-		 * begins (or to a token of length 0), passing over comments,
-		 * strings and anything else, as the element search does.
+		 * The walk from 't' to the first token at which a START, END or
+		 * EMPTY tag begins (or to a token of length 0), passing over
+		 * comments, strings and anything else, as the element search does
 		 */
-		static Token find_tag(Token t);
-
-		static Tag   _search_end_tag(Tag start, int &sub_node_count);
-		static Token _skip_to_tag(Token t);
-
-		static Tag   _search_end_tag(Tag start, int &sub_node_count, _Scan_hint &hint);
-		static Token _skip_to_tag(Token t, _Scan_hint &hint);
-
-		/* the same, handing out what the walks learn on the way: the tag
-		 * found by the skip, and the positions after start and end tag */
-		static Token _skip_to_tag(Token t, _Scan_hint &hint, Tag *tag, char const **after);
-		static Tag   _search_end_tag(Tag start, int &sub_node_count, _Scan_hint &hint,
-		                             char const *start_after, char const **after);
-		static Token _next_tag(char const *p, char const *end, _Scan_hint &hint,
-		                       Tag &tag, char const *&after);
+		static Token find_tag(Token t) { return _skip_to_tag(t); }
 
 	private:
 
@@ -152,10 +136,30 @@ class Ombrel::Xml_node
 		unsigned long  _max_len;
 		Tags           _tags;
 
-		/* node whose start tag was found at or after 'base', its tags built in place */
-		Xml_node(char const *base, unsigned long max_len, Tag const &start,
-		         char const *start_after, _Scan_hint &hint, char const **after)
-		: _base(base), _max_len(max_len), _tags(start, start_after, hint, after) { }
+		/*
+		 * One step of the walks, on raw positions: from 'p' to the next
+		 * token, before 'end', at which a START, END or EMPTY tag begins,
+		 * or to the first token of length 0. 'tag' becomes the tag found
+		 * there and 'after' the position after it (null for no tag).
+		 */
+		static Token _next_tag(char const *p, char const *end, _Scan_hint &hint,
+		                       Tag &tag, char const *&after);
+
+		/*
+		 * 'find_tag', handing out what the walk learns on the way when
+		 * asked: the tag found, and the position after it
+		 */
+		static Token _skip_to_tag(Token t, _Scan_hint *hint = nullptr,
+		                          Tag *tag = nullptr, char const **after = nullptr);
+
+		/*
+		 * The end tag that closes the element of 'start', adding the direct
+		 * sub-nodes met to 'sub_node_count'. 'start_after', when known, is
+		 * the position after the start tag; 'after', when given, receives
+		 * the position after the end tag.
+		 */
+		static Tag _search_end_tag(Tag start, int &sub_node_count, _Scan_hint *hint = nullptr,
+		                           char const *start_after = nullptr, char const **after = nullptr);
 
 		bool _inside(char const *p) const
 		{
@@ -173,16 +177,16 @@ class Ombrel::Xml_node
 		/* the character directly after the element's final '>' */
 		char const *_end() const { return _tags.end_tag.next_token().start(); }
 
-		char const *_following_position() const;
-
-		bool _node_valid_at(char const *p) const;
-
 		/*
-		 * Step to the element that follows the one ending at 'from', within
-		 * this node's region: 'sibling' becomes it and 'from' its end. False
-		 * when no valid element follows, what 'last()' and 'next()' ask.
+		 * Point 'node' at the element whose start tag is the first tag
+		 * from 'p' on, within this node's region, its region beginning at
+		 * 'base' or, when 'base' is null, at that start tag. 'from'
+		 * becomes the position after the element. False when no valid
+		 * element begins there. The node's parts are written in place:
+		 * a walk over many siblings copies no node, tag or token.
 		 */
-		bool _following_sibling(char const *&from, _Scan_hint &hint, Xml_node &sibling) const;
+		bool _point_at(Xml_node &node, char const *base, char const *p,
+		               _Scan_hint &hint, char const *&from) const;
 
 		/* the token after the start tag's name, where attributes begin */
 		Token _first_attribute_token() const { return _tags.start_tag.name().next(); }
@@ -230,7 +234,10 @@ class Ombrel::Xml_node
 		void print_text(Output &output) const;
 };
 
-#include "tag.h"
-#include "comment.h"
-#include "element.h"
-#include "navigation.h"
+/* the parts check that they are included from here */
+#define OMBREL_XML_NODE_PARTS
+#include "xml_node/tag.h"
+#include "xml_node/comment.h"
+#include "xml_node/element.h"
+#include "xml_node/navigation.h"
+#undef OMBREL_XML_NODE_PARTS

@@ -339,6 +339,14 @@ Refusal_case const refusal_cases[] = {
 	  "ombrel-run: standard input: error: the text is empty\n" },
 	{ "unreadable config",     { "--config", "/nonexistent/config.xml", report }, "", 125,
 	  "cannot read configuration '/nonexistent/config.xml': No such file or directory" },
+	{ "endless zeros",         { "--config", "/dev/zero", report }, "", 125,
+	  "cannot read configuration '/dev/zero': is a character device, not a file, a pipe or a terminal" },
+	{ "endless random bytes",  { "--config", "/dev/urandom", report }, "", 125,
+	  "cannot read configuration '/dev/urandom': is a character device" },
+	{ "bind onto a symlink",   { "--bind", "/tmp:/dev/stdin", report }, "", 125,
+	  "--bind destination '/dev/stdin': '/dev/stdin' is a symbolic link" },
+	{ "ro-bind without colon", { "--ro-bind", "/tmp", report }, "", 125, "--ro-bind '/tmp': expected SRC:DST" },
+	{ "bind through '..'",     { "--bind", "/tmp:/qt/../etc", report }, "", 125, "must not contain '..'" },
 	{ "unknown option",        { "--verbose", report }, "", 125, "unknown option '--verbose'" },
 	{ "missing component",     { "--config", "CONFIG" }, "<c/>", 125, "missing COMPONENT" },
 	{ "no arguments",          { }, "", 125, "missing COMPONENT" },
@@ -399,7 +407,7 @@ TEST(Launcher, help_and_version)
 {
 	Process_result const help = run({ "--help" });
 	EXPECT_EQ(help.status, 0);
-	EXPECT_EQ(help.out.rfind("Usage: ombrel-run [--config FILE|-] [--log FILE|-] [--bind SRC:DST]... "
+	EXPECT_EQ(help.out.rfind("Usage: ombrel-run [--config FILE|-] [--log FILE|-] [--bind|--ro-bind SRC:DST]... "
 	                         "[--strict] COMPONENT\n", 0), 0u);
 
 	Process_result const version = run({ "--version" });
@@ -548,4 +556,73 @@ TEST(Bind, works_for_an_unprivileged_user_through_a_user_namespace)
 	EXPECT_EQ(r.status, 0) << r.err;
 	EXPECT_EQ(r.err, "plugin: configuration handed over 0 times, has config=no, HOST_MARK=unset\n");
 	EXPECT_NE(r.out.find("argv[0]=vireon\n"), std::string::npos) << r.out;
+}
+
+
+namespace {
+
+/* a file of 'size' bytes that holds 'content' at its start and holes after it */
+struct Sparse_file : Temp_file
+{
+	Sparse_file(std::string const &content, off_t size) : Temp_file(content, "sparse.xml")
+	{
+		EXPECT_EQ(truncate(path.c_str(), size), 0);
+	}
+};
+
+} // namespace
+
+TEST(Configuration_bounds, a_file_of_4_GiB_or_more_is_refused_before_it_is_read)
+{
+	Sparse_file const file("<config><arg value=\"x\"/></config>", 5ll << 30);
+	Process_result const r = run({ "--config", file.path, report });
+	EXPECT_EQ(r.status, 125);
+	EXPECT_EQ(r.out, "");
+	EXPECT_EQ(r.err, "ombrel-run: cannot read configuration '" + file.path
+	                 + "': is 4 GiB or larger, more than a configuration can be\n");
+}
+
+TEST(Configuration_bounds, a_stream_that_outgrows_memory_is_refused_with_a_message)
+{
+#ifdef VIREON_SANITIZE
+	GTEST_SKIP() << "the sanitizers need more address space than the limit";
+#endif
+	/* the address space limit is reached long before 4 GiB of zeros */
+	Process_result const s = run_process({ "/bin/sh", "-c",
+		"cat /dev/zero | (ulimit -v 1000000 && exec " + launcher + " --config - " + report + ")" });
+	EXPECT_EQ(s.status, 125);
+	EXPECT_EQ(s.out, "");
+	EXPECT_NE(s.err.find("ombrel-run: cannot read configuration standard input: out of memory after "),
+	          std::string::npos) << s.err;
+}
+
+TEST(Launcher, closed_standard_output_is_not_taken_by_the_log)
+{
+	Temp_file const config("<config><env/><arg value=\"x\"/></config>");
+	Temp_file const log("", "log.txt");
+	Process_result const r = run_process({ "/bin/sh", "-c",
+		launcher + " --config " + config.path + " --log " + log.path + " " + report + " >&-" });
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(read_file(log.path),
+	          "<env> node lacks 'key' attribute\n<env> node lacks 'value' attribute\n");
+}
+
+TEST(Configuration_bounds, a_deep_unclosed_nesting_under_a_memory_limit_is_refused_with_a_message)
+{
+#ifdef VIREON_SANITIZE
+	GTEST_SKIP() << "the sanitizers need more address space than the limit";
+#endif
+	/* 200 MB of '<a>': the message about it must fit in what is left */
+	Temp_file const file("", "nested.xml");
+	{
+		std::ofstream out(file.path, std::ios::binary);
+		std::string const block = [] { std::string b; for (int i = 0; i < 1 << 16; i++) b += "<a>"; return b; }();
+		for (size_t written = 0; written < 200u << 20; written += block.size())
+			out << block;
+	}
+	Process_result const r = run_process({ "/bin/sh", "-c",
+		"ulimit -v 1000000 && exec " + launcher + " --config " + file.path + " " + report });
+	EXPECT_EQ(r.status, 125) << r.err;
+	EXPECT_EQ(r.out, "");
+	EXPECT_EQ(r.err.rfind("ombrel-run: ", 0), 0u) << r.err.substr(0, 200);
 }

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../bench/hostile_inputs.h"
+#include "../support/hostile_inputs.h"
 #include "../support/guarded_text.h"
 #include "../support/reader_comparison.h"
 

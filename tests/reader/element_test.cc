@@ -9,6 +9,7 @@
 #include "../support/guarded_text.h"
 #include "../support/printable.h"
 #include "../support/probe_check.h"
+#include "../support/reader_internals.h"
 
 using Ombrel::Output;
 using Ombrel::Xml_attribute;
@@ -136,7 +137,7 @@ TEST(Element_parts, skip_to_tag_stops_at_tags_and_empty_tokens)
 	};
 	for (auto const &c : cases) {
 		Guarded_text const g(c.text);
-		EXPECT_EQ(g.offset(Xml_node::_skip_to_tag(Token(g.start(), g.len())).start()), c.stop)
+		EXPECT_EQ(g.offset(Xml_node::find_tag(Token(g.start(), g.len())).start()), c.stop)
 			<< c.text;
 	}
 }
@@ -147,13 +148,14 @@ TEST(Element_parts, search_counts_into_the_given_counter)
 	Guarded_text const g("<a><b/><c/></a>");
 	Tag const start(Token(g.start(), g.len()));
 	int counter = 5;
-	Tag const end = Xml_node::_search_end_tag(start, counter);
+	using Internals = Ombrel::Xml_reader_internals;
+	Tag const end = Internals::search_end_tag(start, counter);
 	EXPECT_EQ(end.kind(), Tag::END);
 	EXPECT_EQ(counter, 7);
 
 	Guarded_text const e("<a/>");
 	Tag const empty(Token(e.start(), e.len()));
 	counter = 3;
-	EXPECT_EQ(Xml_node::_search_end_tag(empty, counter).token().start(), e.start());
+	EXPECT_EQ(Internals::search_end_tag(empty, counter).token().start(), e.start());
 	EXPECT_EQ(counter, 3);
 }

@@ -60,8 +60,8 @@ TEST(Reader_properties, never_allocates)
 			n.print_text(out);
 			n.visit_sub_nodes([&] (Xml_node const &inner) { inner.print_text(out); });
 		});
-		try { root.next(); } catch (Xml_node::Nonexistent_sub_node) { sum++; }
-		try { Xml_node bad(g.start() + 1, 5); (void)bad; } catch (Xml_attribute::Invalid_syntax) { sum++; }
+		try { root.next(); } catch (Xml_node::Nonexistent_sub_node const &) { sum++; }
+		try { Xml_node bad(g.start() + 1, 5); (void)bad; } catch (Xml_attribute::Invalid_syntax const &) { sum++; }
 	}
 	unsigned long const allocations = scope.allocations();
 

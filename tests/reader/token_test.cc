@@ -7,6 +7,7 @@
 
 #include "../support/guarded_text.h"
 #include "../support/printable.h"
+#include "../support/reader_internals.h"
 
 using Token = Ombrel::Xml_attribute::Token;
 
@@ -153,9 +154,10 @@ TEST(Token, classification_reach_limits_the_quote_scan)
 {
 	Guarded_text const g("\"abc\"");
 	Token const t(g.start(), g.len());
-	EXPECT_EQ(t._type(5), Token::QUOTED_STRING);
-	EXPECT_EQ(t._type(4), Token::END);
-	EXPECT_EQ(t._type(0), Token::END);
+	using Internals = Ombrel::Xml_reader_internals;
+	EXPECT_EQ(Internals::type_within(t, 5), Token::QUOTED_STRING);
+	EXPECT_EQ(Internals::type_within(t, 4), Token::END);
+	EXPECT_EQ(Internals::type_within(t, 0), Token::END);
 }
 
 TEST(Token, identifier_policy)

@@ -34,13 +34,13 @@ inline void expect_probes_agree(std::string_view text)
 
 		bool attr_throws = false;
 		try { Xml_attribute a(Token(p, rest)); (void)a; }
-		catch (Xml_attribute::Invalid_syntax) { attr_throws = true; }
+		catch (Xml_attribute::Invalid_syntax const &) { attr_throws = true; }
 		EXPECT_EQ(Xml_attribute::valid_at(Token(p, rest)), !attr_throws)
 			<< "attribute probe at offset " << i << " of \"" << text << "\"";
 
 		bool node_throws = false;
 		try { Xml_node n(p, rest); (void)n; }
-		catch (Xml_attribute::Invalid_syntax) { node_throws = true; }
+		catch (Xml_attribute::Invalid_syntax const &) { node_throws = true; }
 		EXPECT_EQ(Xml_node::Tags(p, rest).valid(), !node_throws)
 			<< "element probe at offset " << i << " of \"" << text << "\"";
 	}

@@ -12,7 +12,8 @@ extern char **environ;
 
 Process_result run_process(std::vector<std::string> const &argv,
                            std::string const &input,
-                           std::vector<std::string> const &env_add)
+                           std::vector<std::string> const &env_add,
+                           std::string const &cwd)
 {
 	int in[2], out[2], err[2];
 	if (pipe(in) || pipe(out) || pipe(err))
@@ -25,6 +26,8 @@ Process_result run_process(std::vector<std::string> const &argv,
 	posix_spawn_file_actions_adddup2(&actions, err[1], 2);
 	for (int fd : { in[0], in[1], out[0], out[1], err[0], err[1] })
 		posix_spawn_file_actions_addclose(&actions, fd);
+	if (!cwd.empty())
+		posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
 
 	std::vector<char *> args;
 	for (auto const &a : argv)

@@ -15,8 +15,10 @@ struct Process_result
 
 /*
  * Run 'argv' with 'input' on standard input; 'env_add' entries are put in
- * front of the inherited environment.
+ * front of the inherited environment; 'cwd', if given, is its working
+ * directory.
  */
 Process_result run_process(std::vector<std::string> const &argv,
                            std::string const &input = "",
-                           std::vector<std::string> const &env_add = {});
+                           std::vector<std::string> const &env_add = {},
+                           std::string const &cwd = "");

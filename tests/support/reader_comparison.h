@@ -71,7 +71,7 @@ namespace Reader_comparison {
 
 		typename NODE::Comment const comment(t);
 		s += " comment " + std::to_string(comment.valid()) + " " + describe(comment.next_token(), text);
-		s += " skip " + describe(NODE::_skip_to_tag(t), text);
+		s += " skip " + describe(NODE::find_tag(t), text);
 		s += " tags " + describe_tags(typename NODE::Tags(text + i, len - i), text);
 		return s;
 	}
@@ -127,7 +127,7 @@ namespace Reader_comparison {
 			s += " next @" + std::to_string(sib.start - text);
 			if (next) *next = sib.start;
 		}
-		catch (typename NODE::Nonexistent_sub_node) { s += " no next"; }
+		catch (typename NODE::Nonexistent_sub_node const &) { s += " no next"; }
 
 		s += " subs";
 		n.visit_sub_nodes([&] (NODE const &sub) {

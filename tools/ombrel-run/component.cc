@@ -55,7 +55,8 @@ int run_component(std::string const &path, Libc::Env &env, std::string &error)
 
 	void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
 	if (!handle) {
-		error = dlerror();
+		char const *why = dlerror();
+		error = why ? why : "'" + path + "' cannot be loaded";
 		if (unbound_main(error))
 			error = "'" + path + "' does not export main, which vireon.lib.so calls: a component's "
 			        "main must be exported (vireon_add_component does it; the loader said: " + error + ")";

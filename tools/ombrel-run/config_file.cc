@@ -1,6 +1,9 @@
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <xml/xml_node.h>
@@ -8,35 +11,78 @@
 #include "check/element_problem.h"
 #include "config_file.h"
 
+namespace {
+
+	/* the reader finds no element in a text this long */
+	constexpr unsigned long LIMIT = Ombrel::Xml_node::Token::MAX_TEXT_LEN;
+
+	char const too_large[] = "is 4 GiB or larger, more than a configuration can be";
+
+	struct Closer
+	{
+		int fd;
+		~Closer() { if (fd != STDIN_FILENO) close(fd); }
+	};
+}
+
+
 bool read_config(std::string const &path, std::vector<char> &text, std::string &error)
 {
-	bool const from_stdin = (path == "-");
-	int  const fd = from_stdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-
+	int const fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
 	if (fd < 0) {
 		error = strerror(errno);
 		return false;
 	}
+	Closer const closer { fd };
 
-	char chunk[65536];
-	for (;;) {
-		ssize_t const n = read(fd, chunk, sizeof(chunk));
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n < 0) {
-			error = strerror(errno);
-			break;
-		}
-		if (n == 0)
-			break;
-		text.insert(text.end(), chunk, chunk + n);
+	/* a file's size is known before a byte is read */
+	struct stat st;
+	if (fstat(fd, &st) != 0) {
+		error = strerror(errno);
+		return false;
+	}
+	if (S_ISREG(st.st_mode) && (unsigned long long)st.st_size >= LIMIT) {
+		error = too_large;
+		return false;
 	}
 
-	if (!from_stdin)
-		close(fd);
-	return error.empty();
-}
+	/* /dev/zero, /dev/urandom and their kind never end; a terminal does */
+	if (S_ISCHR(st.st_mode) && !isatty(fd)) {
+		error = "is a character device, not a file, a pipe or a terminal";
+		return false;
+	}
 
+	try {
+		if (S_ISREG(st.st_mode))
+			text.reserve((size_t)st.st_size);
+
+		/* a stream is read up to the limit and refused there */
+		static char chunk[1 << 20];
+		for (;;) {
+			if (text.size() >= LIMIT) {
+				text = {};
+				error = too_large;
+				return false;
+			}
+			ssize_t const n = read(fd, chunk, std::min(sizeof(chunk), LIMIT - text.size()));
+			if (n < 0 && errno == EINTR)
+				continue;
+			if (n < 0) {
+				error = strerror(errno);
+				return false;
+			}
+			if (n == 0)
+				return true;
+			text.insert(text.end(), chunk, chunk + n);
+		}
+	}
+	catch (std::bad_alloc const &) {
+		size_t const read_so_far = text.size();
+		text = {};
+		error = "out of memory after " + std::to_string(read_so_far) + " bytes";
+		return false;
+	}
+}
 
 namespace {
 

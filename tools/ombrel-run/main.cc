@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
 
 #include <platform/host.h>
@@ -31,10 +32,25 @@ namespace {
 		fprintf(stderr, "ombrel-run: %s\n", message.c_str());
 		return status;
 	}
+
+	/*
+	 * Standard input, output and error, opened on /dev/null when closed:
+	 * otherwise the log file or the configuration would take their place
+	 * and the component's output would go there
+	 */
+	bool open_standard_descriptors()
+	{
+		for (int fd = 0; fd <= 2; fd++)
+			if (fcntl(fd, F_GETFD) < 0 && errno == EBADF
+			 && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
+				return false;
+		return true;
+	}
 }
 
 
-int main(int argc, char **argv)
+/* everything the launcher does; main adds what must hold around it */
+static int launch(int argc, char **argv)
 {
 	std::string error;
 	Options const options = parse_options(argc, argv, error);
@@ -99,4 +115,19 @@ int main(int argc, char **argv)
 	if (!error.empty())
 		return failure(error, status);
 	return status;
+}
+
+
+int main(int argc, char **argv)
+{
+	if (!open_standard_descriptors())
+		return EXIT_LAUNCHER_FAILED;
+
+	/* running out of memory anywhere in the launcher ends it with a message, never an abort */
+	static char const out_of_memory[] = "ombrel-run: out of memory\n";
+	try { return launch(argc, argv); }
+	catch (std::bad_alloc const &) {
+		if (write(STDERR_FILENO, out_of_memory, sizeof(out_of_memory) - 1) < 0) { }
+	}
+	return EXIT_LAUNCHER_FAILED;
 }

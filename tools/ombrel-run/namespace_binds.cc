@@ -1,39 +1,32 @@
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/magic.h>
+#include <linux/openat2.h>
 #include <sched.h>
 #include <set>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <linux/capability.h>
 
+#include "mount_descriptors.h"
+#include "mount_table.h"
 #include "namespace_binds.h"
 
 namespace {
 
-	struct Failure { std::string message; };
-
-	[[noreturn]] void fail(std::string const &what)
-	{
-		throw Failure { what + ": " + strerror(errno) };
-	}
-
-	struct Fd
-	{
-		int fd;
-		explicit Fd(int fd) : fd(fd) { }
-		~Fd() { if (fd >= 0) close(fd); }
-		Fd(Fd const &) = delete;
-	};
-
 	void write_file(char const *path, std::string const &content)
 	{
 		Fd const f(open(path, O_WRONLY | O_CLOEXEC));
-		if (f.fd < 0 || write(f.fd, content.data(), content.size()) != (ssize_t)content.size())
+		if (!f.valid() || write(f.get(), content.data(), content.size()) != (ssize_t)content.size())
 			fail(std::string("cannot write ") + path);
 	}
 
@@ -57,233 +50,291 @@ namespace {
 		}
 
 		/* nothing done in here may reach the host's mounts */
-		if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0)
+		if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
 			fail("cannot make the mounts private");
 	}
 
-	std::string parent_of(std::string const &path)
+	class Binder
 	{
-		size_t const slash = path.find_last_of('/');
-		return slash == 0 ? "/" : path.substr(0, slash);
-	}
+		private:
 
-	/* 'path' made of clean absolute components */
-	std::string normalised(std::string const &path)
-	{
-		std::string out;
-		size_t i = 0;
-		while (i < path.size()) {
-			size_t const j = path.find('/', i);
-			std::string const part = path.substr(i, j == std::string::npos ? std::string::npos : j - i);
-			if (part == "..")
-				throw Failure { "'" + path + "' must not contain '..'" };
-			if (!part.empty() && part != ".")
-				out += "/" + part;
-			if (j == std::string::npos)
-				break;
-			i = j + 1;
-		}
-		return out.empty() ? "/" : out;
-	}
+			Fd                 _root;          /* the component's root as built so far */
+			bool               _root_covered = false;
+			std::vector<Fd>    _read_only_covers { };  /* made read-only once their mount points are made */
+			std::set<uint64_t> _own_mounts { }; /* covers made here, the only places written to */
 
-	std::string fd_path(int fd, std::string const &name = "")
-	{
-		return "/proc/self/fd/" + std::to_string(fd) + (name.empty() ? "" : "/" + name);
-	}
+			bool _own(Fd const &dir) { return _own_mounts.count(mount_id(dir)) > 0; }
 
-	/* a tmpfs over 'dir' whose root has the mode and owner of 'like' */
-	void mount_tmpfs(std::string const &dir, struct stat const &like)
-	{
-		char mode[16];
-		snprintf(mode, sizeof(mode), "mode=%o", like.st_mode & 07777);
-		if (mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, mode) != 0)
-			fail("cannot lay a tmpfs over '" + dir + "'");
-		if (chown(dir.c_str(), like.st_uid, like.st_gid) != 0) { /* keeps the mapped owner */ }
-	}
+			/* whether a mount lies below 'path': an overlay would not show it */
+			static bool _mounts_below(std::string const &path)
+			{
+				std::vector<std::string> points;
+				std::string error;
+				if (!read_mount_points(points, error))
+					refuse(error);
 
-	/* an empty file or directory to mount something like 'like' on */
-	void make_mount_point(std::string const &path, struct stat const &like)
-	{
-		if (S_ISDIR(like.st_mode)) {
-			if (mkdir(path.c_str(), like.st_mode & 07777) != 0 && errno != EEXIST)
-				fail("cannot create '" + path + "'");
-			return;
-		}
-		Fd const f(open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-		if (f.fd < 0)
-			fail("cannot create '" + path + "'");
-	}
-
-	void bind_mount(std::string const &src, std::string const &dst)
-	{
-		if (mount(src.c_str(), dst.c_str(), "none", MS_BIND | MS_REC, nullptr) != 0)
-			fail("cannot bind to '" + dst + "'");
-	}
-
-	/*
-	 * Show the entries of the directory open at 'dir_fd' in 'into', each
-	 * as it is: links copied, everything else bound from the original.
-	 * 'source' names the original of an entry.
-	 */
-	template <typename SOURCE>
-	void replicate(int dir_fd, std::string const &into, SOURCE const &source)
-	{
-		DIR *d = fdopendir(dup(dir_fd));
-		if (!d)
-			fail("cannot read '" + into + "'");
-
-		std::string const prefix = (into == "/") ? "/" : into + "/";
-		while (dirent *e = readdir(d)) {
-			if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, ".."))
-				continue;
-
-			struct stat st;
-			if (fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-				continue;  /* vanished meanwhile */
-
-			std::string const path = prefix + e->d_name;
-			if (S_ISLNK(st.st_mode)) {
-				char target[PATH_MAX];
-				ssize_t const n = readlinkat(dir_fd, e->d_name, target, sizeof(target) - 1);
-				if (n < 0)
-					fail("cannot read link '" + path + "'");
-				target[n] = 0;
-				if (symlink(target, path.c_str()) != 0)
-					fail("cannot copy link '" + path + "'");
-				continue;
-			}
-			make_mount_point(path, st);
-			bind_mount(source(e->d_name), path);
-		}
-		closedir(d);
-	}
-
-	/* create the missing directories of 'path' below a tmpfs of ours */
-	void make_parents(std::string const &path)
-	{
-		for (size_t i = path.find('/', 1); i != std::string::npos; i = path.find('/', i + 1)) {
-			std::string const dir = path.substr(0, i);
-			if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST)
-				fail("cannot create directory '" + dir + "'");
-		}
-	}
-
-	dev_t device_of(std::string const &path)
-	{
-		struct stat st;
-		if (stat(path.c_str(), &st) != 0)
-			fail("cannot look at '" + path + "'");
-		return st.st_dev;
-	}
-
-	struct Binder
-	{
-		std::set<dev_t> own_tmpfs { };  /* tmpfs mounts made here, free to write */
-		bool            old_root_attached = false;
-
-		/* a tmpfs over 'dir' that shows what 'dir' held */
-		void cover(std::string const &dir)
-		{
-			Fd const original(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-			struct stat st;
-			if (original.fd < 0 || fstat(original.fd, &st) != 0)
-				fail("cannot open '" + dir + "'");
-
-			mount_tmpfs(dir, st);
-			replicate(original.fd, dir, [&] (char const *name) { return fd_path(original.fd, name); });
-			own_tmpfs.insert(device_of(dir));
-		}
-
-		/*
-		 * A new root on a tmpfs that shows every entry of the old one. The
-		 * tmpfs is laid over /tmp and made the root with pivot_root; that
-		 * moves it off /tmp, so the old root, kept at /.old-root until the
-		 * binds are made, shows its own /tmp again to be bound from.
-		 */
-		void cover_root()
-		{
-			std::string const stage = "/tmp";
-			struct stat st;
-			if (stat("/", &st) != 0)
-				fail("cannot look at '/'");
-
-			mount_tmpfs(stage, st);
-			if (mkdir((stage + "/.old-root").c_str(), 0700) != 0)
-				fail("cannot create a place for the old root");
-			if (syscall(SYS_pivot_root, stage.c_str(), (stage + "/.old-root").c_str()) != 0)
-				fail("cannot change to the new root");
-			if (chdir("/") != 0)
-				fail("cannot enter the new root");
-			old_root_attached = true;
-
-			Fd const old_root(open("/.old-root", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-			if (old_root.fd < 0)
-				fail("cannot open the old root");
-			replicate(old_root.fd, "/", [] (char const *name) {
-				return std::string("/.old-root/") + name; });
-			own_tmpfs.insert(device_of("/"));
-		}
-
-		/* the old root stays until the binds are made: their sources may
-		 * have been opened through it */
-		void finish()
-		{
-			if (!old_root_attached)
-				return;
-			if (umount2("/.old-root", MNT_DETACH) != 0)
-				fail("cannot leave the old root");
-			rmdir("/.old-root");
-		}
-
-		void bind(Bind const &b)
-		{
-			/* opened first: laying a tmpfs may hide the path it came by */
-			Fd const src_fd(open(b.src.c_str(), O_PATH | O_CLOEXEC));
-			struct stat src;
-			if (src_fd.fd < 0 || fstat(src_fd.fd, &src) != 0)
-				fail("--bind source '" + b.src + "'");
-			std::string const src_path = fd_path(src_fd.fd);
-
-			std::string const dst = normalised(b.dst);
-			if (dst == "/")
-				throw Failure { "--bind destination must not be '/'" };
-
-			struct stat st;
-			if (stat(dst.c_str(), &st) == 0) {
-				if (S_ISDIR(st.st_mode) != S_ISDIR(src.st_mode))
-					throw Failure { "--bind '" + b.src + "' and '" + dst + "': one is a "
-					                "directory, the other is not" };
-				bind_mount(src_path, dst);
-				return;
+				std::string const prefix = path == "/" ? "/" : path + "/";
+				for (std::string const &point : points)
+					if (point.size() > prefix.size() && point.compare(0, prefix.size(), prefix) == 0)
+						return true;
+				return false;
 			}
 
-			/* the deepest ancestor of 'dst' that exists */
-			std::string ancestor = parent_of(dst);
-			struct stat anc;
-			while (stat(ancestor.c_str(), &anc) != 0)
-				ancestor = parent_of(ancestor);
-			if (!S_ISDIR(anc.st_mode))
-				throw Failure { "--bind destination '" + dst + "': '" + ancestor + "' is not a directory" };
-
-			if (!own_tmpfs.count(anc.st_dev)) {
-				if (ancestor == "/")
-					cover_root();
-				else
-					cover(ancestor);
+			/* a tmpfs of ours, its root owned and moded like 'like' */
+			static Fd _new_tmpfs(struct stat const &like, std::string const &what)
+			{
+				Fd const context(fsopen("tmpfs", FSOPEN_CLOEXEC));
+				if (!context.valid())
+					fail("cannot make " + what);
+				char mode[16];
+				snprintf(mode, sizeof(mode), "%o", like.st_mode & 07777);
+				set_option(context, "mode", mode, what);
+				Fd tmpfs = mount_new(context, MOUNT_ATTR_NOSUID | MOUNT_ATTR_NODEV, what);
+				if (fchown(tmpfs.get(), like.st_uid, like.st_gid) != 0) {
+					/* an owner not mapped into the user namespace stays ours */
+				}
+				return tmpfs;
 			}
 
-			make_parents(dst);
-			make_mount_point(dst, src);
-			bind_mount(src_path, dst);
-		}
+			/*
+			 * A tmpfs that shows each entry of the directory 'dir' as it is:
+			 * links copied, everything else bound with the mounts below it.
+			 * For directories with mounts below, which are few and small (the
+			 * root), and which an overlay would show without those mounts.
+			 */
+			Fd _cover_entry_by_entry(Fd const &dir, struct stat const &st, std::string const &what)
+			{
+				Fd tmpfs = _new_tmpfs(st, what);
+
+				int const list_fd = openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+				DIR *list = list_fd < 0 ? nullptr : fdopendir(list_fd);
+				if (!list) {
+					if (list_fd >= 0) close(list_fd);
+					fail("cannot read " + what);
+				}
+				struct Closer { DIR *d; ~Closer() { closedir(d); } } const closer { list };
+
+				while (dirent const *e = readdir(list)) {
+					std::string const name = e->d_name;
+					if (name == "." || name == "..")
+						continue;
+
+					Fd const entry(openat(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+					struct stat entry_st;
+					if (!entry.valid() || fstat(entry.get(), &entry_st) != 0)
+						continue;  /* vanished meanwhile */
+
+					std::string const entry_what = "'" + name + "' in " + what;
+					if (S_ISLNK(entry_st.st_mode)) {
+						char target[PATH_MAX];
+						ssize_t const n = readlinkat(entry.get(), "", target, sizeof(target) - 1);
+						if (n < 0)
+							fail("cannot read the link " + entry_what);
+						target[n] = 0;
+						if (symlinkat(target, tmpfs.get(), name.c_str()) != 0)
+							fail("cannot copy the link " + entry_what);
+						continue;
+					}
+					Fd const at = _make_mount_point(tmpfs, name, S_ISDIR(entry_st.st_mode),
+					                                entry_what, false);
+					attach(clone_tree(entry, false, entry_what), at, entry_what);
+				}
+				return tmpfs;
+			}
+
+			/* an overlay with a tmpfs of ours as its upper layer */
+			Fd _cover_by_overlay(Fd const &dir, struct stat const &st, std::string const &what)
+			{
+				Fd const layers = _new_tmpfs(st, what);
+
+				/* the overlay's root takes the upper directory's mode and owner */
+				if (mkdirat(layers.get(), "upper", 0700) != 0 || mkdirat(layers.get(), "work", 0700) != 0
+				 || fchmodat(layers.get(), "upper", st.st_mode & 07777, 0) != 0)
+					fail("cannot make the layers of " + what);
+				if (fchownat(layers.get(), "upper", st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW) != 0) {
+					/* as for the tmpfs */
+				}
+				Fd const upper = open_beneath(layers, "upper");
+				Fd const work  = open_beneath(layers, "work");
+				if (!upper.valid() || !work.valid())
+					fail("cannot open the layers of " + what);
+
+				Fd const context(fsopen("overlay", FSOPEN_CLOEXEC));
+				if (!context.valid())
+					fail("cannot make " + what);
+				set_option(context, "lowerdir", fd_path(dir), what);
+				set_option(context, "upperdir", fd_path(upper), what);
+				set_option(context, "workdir",  fd_path(work), what);
+				if (geteuid() != 0)
+					set_option(context, "userxattr", "", what);
+				return mount_new(context, locked_attributes(dir), what);
+			}
+
+			/*
+			 * A cover over the directory 'dir' at 'path': shows its entries
+			 * and takes what is made in it on a tmpfs of ours. An overlay,
+			 * whose cost does not depend on how many entries 'dir' has, where
+			 * no mount lies below and the file system allows one; entry by
+			 * entry otherwise.
+			 */
+			Fd _cover(Fd const &dir, std::string const &path)
+			{
+				std::string const what = "a cover of '" + path + "'";
+				struct stat st;
+				if (fstat(dir.get(), &st) != 0)
+					fail("cannot look at '" + path + "'");
+
+				Fd cover;
+				if (!_mounts_below(path)) {
+					try { cover = _cover_by_overlay(dir, st, what); }
+					catch (Failure const &) { /* a file system no overlay can lie on */ }
+				}
+				if (!cover.valid())
+					cover = _cover_entry_by_entry(dir, st, what);
+				attach(cover, dir, "'" + path + "'");
+				_own_mounts.insert(mount_id(cover));
+
+				/* a cover of a read-only directory must not make it writable */
+				struct statvfs fs;
+				if (fstatvfs(dir.get(), &fs) != 0)
+					fail("cannot look at '" + path + "'");
+				if (fs.f_flag & ST_RDONLY)
+					_read_only_covers.emplace_back(dup(cover.get()));
+				return cover;
+			}
+
+			/* an empty file or directory in one of our covers to mount on */
+			Fd _make_mount_point(Fd const &dir, std::string const &name, bool directory,
+			                     std::string const &path, bool in_cover = true)
+			{
+				if (in_cover && !_own(dir))
+					refuse("'" + path + "' would be made outside the launcher's own mounts");
+
+				int const made = directory
+				               ? mkdirat(dir.get(), name.c_str(), 0700)
+				               : openat(dir.get(), name.c_str(),
+				                        O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+				if (made < 0)
+					fail("cannot create '" + path + "'");
+				if (!directory)
+					close(made);
+
+				/* the same modes whatever the umask */
+				if (fchmodat(dir.get(), name.c_str(), directory ? 0755 : 0644, 0) != 0)
+					fail("cannot set the mode of '" + path + "'");
+
+				Fd at = open_beneath(dir, name, RESOLVE_NO_XDEV);
+				if (!at.valid())
+					fail("cannot open '" + path + "'");
+				return at;
+			}
+
+		public:
+
+			Binder() : _root(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC))
+			{
+				if (!_root.valid())
+					fail("cannot open '/'");
+			}
+
+			void bind(Bind const &b, Fd const &src)
+			{
+				std::string const where = "--bind destination '" + b.dst + "'";
+
+				struct stat src_st;
+				if (fstat(src.get(), &src_st) != 0)
+					fail("--bind source '" + b.src + "'");
+
+				std::vector<std::string> parts;
+				for (size_t at = 1; at < b.dst.size(); ) {
+					size_t const end = std::min(b.dst.find('/', at), b.dst.size());
+					parts.push_back(b.dst.substr(at, end - at));
+					at = end + 1;
+				}
+
+				/* every component opened once, relative to the one before */
+				Fd          dir(dup(_root.get()));
+				std::string path;
+				size_t      found = 0;
+				struct stat st { };
+				for (; found < parts.size(); found++) {
+					Fd next(openat(dir.get(), parts[found].c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+					if (!next.valid() && errno == ENOENT)
+						break;
+					std::string const next_path = path + "/" + parts[found];
+					if (!next.valid() || fstat(next.get(), &st) != 0)
+						fail(where + ": cannot open '" + next_path + "'");
+
+					struct statfs fs;
+					if (fstatfs(next.get(), &fs) != 0)
+						fail(where + ": cannot look at '" + next_path + "'");
+					if (fs.f_type == PROC_SUPER_MAGIC)
+						refuse(where + " lies under /proc ('" + next_path + "' is on the proc "
+						       "file system), where nothing can be bound");
+					if (S_ISLNK(st.st_mode))
+						refuse(where + ": '" + next_path + "' is a symbolic link; give the path "
+						       "without links");
+					if (found + 1 < parts.size() && !S_ISDIR(st.st_mode))
+						refuse(where + ": '" + next_path + "' is not a directory");
+					dir  = std::move(next);
+					path = next_path;
+				}
+				std::string const what = "'" + b.dst + "'";
+
+				if (found == parts.size()) {
+					if (S_ISDIR(st.st_mode) != S_ISDIR(src_st.st_mode))
+						refuse("--bind '" + b.src + "' and '" + b.dst + "': one is a directory, "
+						       "the other is not");
+					attach(clone_tree(src, b.read_only, "'" + b.src + "'"), dir, what);
+					return;
+				}
+
+				/* 'dir' is the deepest directory of DST that exists */
+				if (!_own(dir)) {
+					dir = _cover(dir, path.empty() ? "/" : path);
+					if (path.empty()) {
+						_root = Fd(dup(dir.get()));
+						_root_covered = true;
+					}
+				}
+				for (; found < parts.size(); found++) {
+					path += "/" + parts[found];
+					bool const last = found + 1 == parts.size();
+					dir = _make_mount_point(dir, parts[found], !last || S_ISDIR(src_st.st_mode), path);
+				}
+				attach(clone_tree(src, b.read_only, "'" + b.src + "'"), dir, what);
+			}
+
+			/* the covered root becomes the root, the host's is let go */
+			void finish()
+			{
+				for (Fd const &cover : _read_only_covers) {
+					mount_attr attr { };
+					attr.attr_set = MOUNT_ATTR_RDONLY;
+					if (mount_setattr(cover.get(), "", AT_EMPTY_PATH, &attr, sizeof(attr)) != 0)
+						fail("cannot make a cover read-only");
+				}
+
+				if (!_root_covered)
+					return;
+				if (fchdir(_root.get()) != 0)
+					fail("cannot enter the new root");
+				if (syscall(SYS_pivot_root, ".", ".") != 0)
+					fail("cannot change to the new root");
+				if (umount2(".", MNT_DETACH) != 0)
+					fail("cannot let go of the old root");
+				if (chdir("/") != 0)
+					fail("cannot enter the new root");
+			}
 	};
 
-	/* the component needs none of the namespace's capabilities */
+	/* the component needs none of the user namespace's capabilities */
 	void drop_capabilities()
 	{
 		__user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
 		__user_cap_data_struct   data[2] { };
-		syscall(SYS_capset, &header, data);
+		if (syscall(SYS_capset, &header, data) != 0)
+			fail("cannot drop the capabilities of the namespace");
 	}
 }
 
@@ -301,20 +352,33 @@ bool enter_namespace_with_binds(std::vector<Bind> const &binds, std::string &err
 
 	try {
 		enter_namespace();
+
+		/* each source opened once, before any mount can change what its path shows */
+		std::vector<Fd> sources;
+		for (Bind const &b : binds) {
+			sources.emplace_back(open(b.src.c_str(), O_PATH | O_CLOEXEC));
+			if (!sources.back().valid())
+				fail("--bind source '" + b.src + "'");
+		}
+
 		Binder binder;
-		for (Bind const &b : binds)
-			binder.bind(b);
+		for (size_t i = 0; i < binds.size(); i++)
+			binder.bind(binds[i], sources[i]);
 		binder.finish();
+
+		/* the working directory, found again through the new mounts */
+		if (chdir(cwd) != 0 && chdir("/") != 0)
+			fail("cannot enter '/'");
+
+		/* no set-user-ID program may gain rights inside the namespace */
+		if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+			fail("cannot forbid new privileges");
+		if (!was_root)
+			drop_capabilities();
 	}
 	catch (Failure const &f) {
 		error = f.message;
 		return false;
 	}
-
-	/* re-resolve the working directory through the new mounts */
-	if (chdir(cwd) != 0 && chdir("/") != 0) { }
-
-	if (!was_root)
-		drop_capabilities();
 	return true;
 }

@@ -5,15 +5,19 @@
  *
  * The process moves into a private mount namespace (through a user
  * namespace when not run by root) whose file system is the host's plus
- * the binds. Paths that do not exist are made on a tmpfs laid over their
- * deepest existing ancestor, which shows that ancestor's entries as they
- * are, so nothing is created or changed on the host.
+ * the binds. Every path is walked once, component by component, without
+ * following links, and mounts are made on the descriptors found. A path
+ * that does not exist is made in an overlay laid over its deepest
+ * existing directory, whose upper layer is a tmpfs of the launcher's own:
+ * it shows that directory's entries and mounts, and whatever is made or
+ * changed in it stays in the namespace. Nothing is created or changed on
+ * the host.
  */
 
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "bind_option.h"
 
 /* false and 'error' when the namespace or a bind cannot be made */
 bool enter_namespace_with_binds(std::vector<Bind> const &binds, std::string &error);

@@ -3,7 +3,7 @@
 #include "options.h"
 
 char const usage_text[] =
-	"Usage: ombrel-run [--config FILE|-] [--log FILE|-] [--bind SRC:DST]... [--strict] COMPONENT\n"
+	"Usage: ombrel-run [--config FILE|-] [--log FILE|-] [--bind|--ro-bind SRC:DST]... [--strict] COMPONENT\n"
 	"       ombrel-run --check [--json] --config FILE|- [COMPONENT]\n"
 	"\n"
 	"Start COMPONENT, a shared object that defines main and links against\n"
@@ -12,11 +12,14 @@ char const usage_text[] =
 	"  --config FILE   the root element of FILE is the component's configuration;\n"
 	"                  '-' reads it from standard input. Without it the component\n"
 	"                  has no configuration.\n"
-	"  --log FILE      write log messages to FILE (created or truncated) instead\n"
-	"                  of standard error; '-' is standard error\n"
+	"  --log FILE      write log messages to FILE instead of standard error ('-'\n"
+	"                  is standard error); FILE is opened as the shell's '>'\n"
+	"                  opens it: links followed, created or truncated\n"
 	"  --bind SRC:DST  present the host file or directory SRC at the absolute path\n"
 	"                  DST to the component, in a private mount namespace; may be\n"
-	"                  given more than once\n"
+	"                  given more than once. No part of DST may be a symbolic link\n"
+	"                  or lie under /proc; SRC is opened as given, links followed.\n"
+	"  --ro-bind SRC:DST  the same, read-only\n"
 	"  --check         say what the configuration means and start nothing: each\n"
 	"                  direct sub-node with the slot it takes or why it takes none,\n"
 	"                  warnings for what is passed over in silence, argv and\n"
@@ -66,20 +69,15 @@ namespace {
 		return true;
 	}
 
-	bool parse_bind(std::string const &arg, Bind &bind, std::string &error)
+	/* one bind per destination: a second would hide the first */
+	void add_bind(std::vector<Bind> &binds, Bind const &bind, std::string &error)
 	{
-		size_t const colon = arg.find(':');
-		if (colon == std::string::npos || colon == 0 || colon + 1 == arg.size()) {
-			error = "--bind '" + arg + "': expected SRC:DST";
-			return false;
-		}
-		bind.src = arg.substr(0, colon);
-		bind.dst = arg.substr(colon + 1);
-		if (bind.dst[0] != '/') {
-			error = "--bind '" + arg + "': DST '" + bind.dst + "' is not an absolute path";
-			return false;
-		}
-		return true;
+		for (Bind const &b : binds)
+			if (b.dst == bind.dst) {
+				error = "destination '" + bind.dst + "' given to two binds";
+				return;
+			}
+		binds.push_back(bind);
 	}
 }
 
@@ -117,11 +115,12 @@ Options parse_options(int argc, char **argv, std::string &error)
 				o.log = value;
 				continue;
 			}
-			if (option_value("--bind", argc, argv, i, value, error)) {
+			bool const read_only = !strncmp(arg, "--ro-bind", 9);
+			if (option_value(read_only ? "--ro-bind" : "--bind", argc, argv, i, value, error)) {
 				if (!error.empty()) break;
 				Bind bind;
-				if (parse_bind(value, bind, error))
-					o.binds.push_back(bind);
+				if (parse_bind(read_only ? "--ro-bind" : "--bind", value, read_only, bind, error))
+					add_bind(o.binds, bind, error);
 				continue;
 			}
 			error = std::string("unknown option '") + arg + "'";

@@ -5,11 +5,8 @@
 #include <string>
 #include <vector>
 
-struct Bind
-{
-	std::string src;  /* host file or directory */
-	std::string dst;  /* absolute path in the component's view */
-};
+#include "bind_option.h"
+
 
 struct Options
 {

@@ -121,11 +121,6 @@ class Reference::Token
 			return 1;
 		}
 
-	public:
-
-		Token(char const *start = nullptr, unsigned long max_len = ~0ul)
-		: _start(start), _max_len(max_len), _len(_calc_len()) { }
-
 		/**
 		 * Classify the character at '_start', with 'reach' limiting the
 		 * closing-quote scan
@@ -146,6 +141,14 @@ class Reference::Token
 
 			return SINGLE_CHAR;
 		}
+
+	public:
+
+		/* the default token: no start, no length, the largest maximum length */
+		Token() : _start(nullptr), _max_len(~0ul), _len(0) { }
+
+		Token(char const *start, unsigned long max_len)
+		: _start(start), _max_len(max_len), _len(_calc_len()) { }
 
 		Kind type() const { return _type(_len); }
 

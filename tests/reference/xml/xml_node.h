@@ -7,9 +7,9 @@
  * nothing, allocates nothing and recomputes every answer from the text.
  * Nesting is tracked with a counter, never by recursion.
  *
- * The class is declared here; its parts are defined in the headers
- * included at the end: tag and comment recognition, element structure,
- * and navigation and queries.
+ * The class is declared here; its parts are defined in the headers of
+ * xml_node/, included at the end and nowhere else: tag and comment
+ * recognition, element structure, and navigation and queries.
  */
 
 #include <platform/base/output.h>
@@ -82,10 +82,12 @@ class Reference::Xml_node
 			}
 		};
 
-		static Tag   _search_end_tag(Tag start, int &sub_node_count);
-		static Token _skip_to_tag(Token t);
+		static Token find_tag(Token t) { return _skip_to_tag(t); }
 
 	private:
+
+		static Tag   _search_end_tag(Tag start, int &sub_node_count);
+		static Token _skip_to_tag(Token t);
 
 		char const    *_base;
 		unsigned long  _max_len;
@@ -151,7 +153,10 @@ class Reference::Xml_node
 		void print_text(Output &output) const;
 };
 
-#include <reference/xml/tag.h>
-#include <reference/xml/comment.h>
-#include <reference/xml/element.h>
-#include <reference/xml/navigation.h>
+/* the parts check that they are included from here */
+#define REFERENCE_XML_NODE_PARTS
+#include <reference/xml/xml_node/tag.h>
+#include <reference/xml/xml_node/comment.h>
+#include <reference/xml/xml_node/element.h>
+#include <reference/xml/xml_node/navigation.h>
+#undef REFERENCE_XML_NODE_PARTS

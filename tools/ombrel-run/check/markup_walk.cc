@@ -66,7 +66,7 @@ char const *walk_markup(char const *from, char const *end, Markup_visitor &visit
 		}
 
 		char const *after = nullptr;
-		Xml_node::Tag const tag(t, after);
+		Xml_node::Tag const tag(t, &after);
 		if (tag.kind() != Xml_node::Tag::INVALID) {
 			if (!visitor.tag(tag, p, after))
 				return p;

@@ -1,6 +1,15 @@
 #pragma once
 
-/* Recognition of start, end and empty-element tags */
+/*
+ * Recognition of start, end and empty-element tags
+ *
+ * A part of xml_node.h, included from its end: it defines members of
+ * the class declared there and is no header of its own.
+ */
+
+#ifndef REFERENCE_XML_NODE_PARTS
+#error "include <reference/xml/xml_node.h>, which includes this part"
+#endif
 
 inline Reference::Xml_node::Tag::Tag(Token t)
 : _token(t), _name(), _kind(INVALID)

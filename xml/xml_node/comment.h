@@ -1,15 +1,19 @@
 #pragma once
 
-/* Recognition of a comment, from "<!--" to the first following "-->" */
+/*
+ * Recognition of a comment, from "<!--" to the first following "-->"
+ *
+ * A part of xml/xml_node.h, included from its end: it defines members of
+ * the class declared there and is no header of its own.
+ */
+
+#ifndef OMBREL_XML_NODE_PARTS
+#error "include <xml/xml_node.h>, which includes this part"
+#endif
 
 #include <cstring>
 
-inline Ombrel::Xml_node::Comment::Comment(Token t)
-: Comment(t, _Scan_hint { }.fresh())
-{ }
-
-
-inline Ombrel::Xml_node::Comment::Comment(Token t, _Scan_hint &hint)
+inline Ombrel::Xml_node::Comment::Comment(Token t, _Scan_hint *given_hint)
 : _next_token(), _valid(false)
 {
 	static constexpr char opener[] = "<!--";
@@ -27,17 +31,21 @@ inline Ombrel::Xml_node::Comment::Comment(Token t, _Scan_hint &hint)
 		if (t.start()[i] != opener[i])
 			return;
 
-	/* each of '<', '!', '-', '-' is a one-character token */
-	Token const u = t.next().next().next().next();
+	/* each of '<', '!', '-', '-' is a one-character token: four steps
+	 * of next() end directly after them */
+	Token const u(t.start() + opener_len, t.max_len() - opener_len);
 	if (!u.start() || u.len() == 0)
 		return;
 
-	/* the closer is searched character by character, across tokens and NULs */
+	/* the closer is searched across tokens and NULs, from one '-' to the next */
 	char const   *p = u.start();
 	unsigned long r = u.max_len();
 
 	if (r < closer_len)
 		return;
+
+	_Scan_hint  fresh { };
+	_Scan_hint &hint = given_hint ? *given_hint : fresh;
 
 	char const *const region_end = p + r;
 	bool const same_region = (hint.region_end == region_end);
@@ -50,7 +58,6 @@ inline Ombrel::Xml_node::Comment::Comment(Token t, _Scan_hint &hint)
 			hint = { u.start(), region_end };
 	};
 
-	/* a closer begins at a '-': jump from one to the next */
 	for (;;) {
 		char const *dash = (char const *)memchr(p, '-', r - (closer_len - 1));
 		if (!dash) {
@@ -69,7 +76,8 @@ inline Ombrel::Xml_node::Comment::Comment(Token t, _Scan_hint &hint)
 		}
 	}
 
-	/* scanning resumes at the closer's second character */
-	_next_token = Token(p, r).next();
+	/* scanning resumes at the closer's second character, after the
+	 * one-character token '-' */
+	_next_token = Token(p + 1, r - 1);
 	_valid      = _next_token.start() && _next_token.len();
 }

@@ -1,6 +1,15 @@
 #pragma once
 
-/* Navigation among siblings, and queries of one element */
+/*
+ * Navigation among siblings, and queries of one element
+ *
+ * A part of xml_node.h, included from its end: it defines members of
+ * the class declared there and is no header of its own.
+ */
+
+#ifndef REFERENCE_XML_NODE_PARTS
+#error "include <reference/xml/xml_node.h>, which includes this part"
+#endif
 
 inline bool Reference::Xml_node::_equal(char const *query, Token name)
 {
@@ -33,7 +42,7 @@ inline Reference::Xml_node Reference::Xml_node::next() const
 		throw Nonexistent_sub_node();
 
 	try { return Xml_node(p, _rest_from(p)); }
-	catch (Xml_attribute::Invalid_syntax) { throw Nonexistent_sub_node(); }
+	catch (Xml_attribute::Invalid_syntax const &) { throw Nonexistent_sub_node(); }
 }
 
 

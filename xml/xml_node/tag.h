@@ -1,6 +1,15 @@
 #pragma once
 
-/* Recognition of start, end and empty-element tags */
+/*
+ * Recognition of start, end and empty-element tags
+ *
+ * A part of xml/xml_node.h, included from its end: it defines members of
+ * the class declared there and is no header of its own.
+ */
+
+#ifndef OMBREL_XML_NODE_PARTS
+#error "include <xml/xml_node.h>, which includes this part"
+#endif
 
 inline char const *Ombrel::Xml_node::Tag::_recognize()
 {
@@ -24,7 +33,7 @@ inline char const *Ombrel::Xml_node::Tag::_recognize()
 		if (_name.type() != Token::IDENTIFIER)
 			return nullptr;
 	} else
-		_name = Token(a, (unsigned long)(end - a), identifier_len(a, end), Token::_Known_len { });
+		_name = Token::measured(a, (unsigned long)(end - a), identifier_len(a, end));
 
 	char const *d = _name.start() + _name.len();
 
@@ -55,17 +64,12 @@ inline char const *Ombrel::Xml_node::Tag::_recognize()
 }
 
 
-inline Ombrel::Xml_node::Tag::Tag(Token t)
+inline Ombrel::Xml_node::Tag::Tag(Token t, char const **after)
 : _token(t), _name(), _kind(INVALID)
 {
-	_recognize();
-}
-
-
-inline Ombrel::Xml_node::Tag::Tag(Token t, char const *&after)
-: _token(t), _name(), _kind(INVALID)
-{
-	after = _recognize();
+	char const *const behind = _recognize();
+	if (after)
+		*after = behind;
 }
 
 

@@ -1,6 +1,15 @@
 #pragma once
 
-/* Element structure: start tag, matching end tag and direct sub-nodes */
+/*
+ * Element structure: start tag, matching end tag and direct sub-nodes
+ *
+ * A part of xml_node.h, included from its end: it defines members of
+ * the class declared there and is no header of its own.
+ */
+
+#ifndef REFERENCE_XML_NODE_PARTS
+#error "include <reference/xml/xml_node.h>, which includes this part"
+#endif
 
 inline Reference::Xml_node::Token Reference::Xml_node::_skip_to_tag(Token t)
 {

@@ -3,7 +3,8 @@
 /*
  * Configuration texts of a given size, one per family of input that could
  * make a reader slower than linear. Deterministic: the same size always
- * gives the same text.
+ * gives the same text. The differential test checks the reader on them,
+ * bench/hostile_bench measures it.
  */
 
 #include <string>

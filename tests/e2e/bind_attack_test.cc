@@ -1,0 +1,358 @@
+/*
+ * --bind as an attacker would try it: destinations through links, under
+ * /proc, given twice, at the name an old root once had, relative sources,
+ * many binds, huge directories, writes through --ro-bind, and a race on a
+ * destination's path. Each case runs as root and as an unprivileged user;
+ * the host's files, directories and mounts must be the same afterwards.
+ */
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "../support/process.h"
+
+namespace {
+
+std::string read_file(std::string const &path)
+{
+	std::ifstream f(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void write_file(std::string const &path, std::string const &content, mode_t mode = 0644)
+{
+	std::ofstream(path, std::ios::binary) << content;
+	chmod(path.c_str(), mode);
+}
+
+/* name, type, and below the scratch directory size and change time, of every entry in 'dir' */
+void list(std::string const &dir, std::string &out, bool recurse)
+{
+	DIR *d = opendir(dir.c_str());
+	if (!d)
+		return;
+	std::vector<std::string> names;
+	while (dirent const *e = readdir(d))
+		if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+			names.push_back(e->d_name);
+	closedir(d);
+	std::sort(names.begin(), names.end());
+
+	for (std::string const &name : names) {
+		std::string const path = (dir == "/" ? "" : dir) + "/" + name;
+		struct stat st;
+		if (lstat(path.c_str(), &st) != 0)
+			continue;
+		/* other programs change /tmp and such meanwhile: '/' shows names and types only */
+		out += path + " " + std::to_string(st.st_mode);
+		if (recurse)
+			out += " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "."
+			     + std::to_string(st.st_mtim.tv_nsec);
+		out += "\n";
+		if (recurse && S_ISDIR(st.st_mode))
+			list(path, out, true);
+	}
+}
+
+/* what a bind could change on the host: the scratch directory, '/' and the mounts */
+std::string host_state(std::string const &scratch)
+{
+	std::string out;
+	list("/", out, false);
+	list(scratch, out, true);
+	return out + read_file("/proc/self/mountinfo");
+}
+
+/* a directory that an attacker has set up */
+struct Scratch
+{
+	std::string path;
+
+	Scratch()
+	{
+		char t[] = "/tmp/vireon-attack-XXXXXX";
+		path = mkdtemp(t);
+		chmod(path.c_str(), 0755);
+		write_file(path + "/src", "payload");
+		write_file(path + "/ro", "original", 0666);
+		mkdir((path + "/target").c_str(), 0777);
+		mkdir((path + "/dir").c_str(), 0755);
+		write_file(path + "/dir/file", "in dir");
+		symlink((path + "/target").c_str(), (path + "/link").c_str());
+		symlink((path + "/target/PLANTED").c_str(), (path + "/dangling").c_str());
+	}
+	~Scratch() { run_process({ "/bin/rm", "-rf", path }); }
+};
+
+/* a directory of 100,000 entries, made once for the whole run */
+std::string big_path;
+
+std::string const &big_directory()
+{
+	if (big_path.empty()) {
+		char t[] = "/tmp/vireon-big-XXXXXX";
+		big_path = mkdtemp(t);
+		chmod(big_path.c_str(), 0755);
+		for (int i = 0; i < 100000; i++)
+			close(open((big_path + "/" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+		write_file(big_path + "/marker", "marker");
+	}
+	return big_path;
+}
+
+class Big_directory_environment : public testing::Environment
+{
+	public:
+		void TearDown() override
+		{
+			if (!big_path.empty())
+				run_process({ "/bin/rm", "-rf", big_path });
+		}
+};
+
+testing::Environment *const big_environment =
+	testing::AddGlobalTestEnvironment(new Big_directory_environment);
+
+/* "T/" made the scratch directory, "BIG/" the huge one, each where a path begins */
+std::string replaced(std::string const &s, std::string const &scratch)
+{
+	std::string out;
+	for (size_t i = 0; i < s.size(); i++) {
+		bool const begins = i == 0 || s[i - 1] == ':' || s[i - 1] == ' ' || s[i - 1] == '\'';
+		if (begins && s.compare(i, 2, "T/") == 0) {
+			out += scratch;
+			continue;
+		}
+		if (begins && s.compare(i, 4, "BIG/") == 0) {
+			out += big_directory();
+			i += 2;
+			continue;
+		}
+		out += s[i];
+	}
+	return out;
+}
+
+struct Attack_case
+{
+	std::string              text;       /* name of the case */
+	std::vector<std::string> args;       /* "T/" is the scratch directory, "BIG/" the huge one */
+	std::string              read_files; /* for the report component; empty: no configuration */
+	int                      status;
+	std::string              expected;   /* in standard error when refused, else in standard output */
+	bool                     in_scratch = false;  /* the launcher runs in the scratch directory */
+	std::vector<std::string> command { };         /* run by run_command instead of report */
+	std::string              command_error { };   /* in standard error of the command */
+};
+
+void PrintTo(Attack_case const &c, std::ostream *os) { *os << c.text; }
+
+std::vector<std::string> many_binds()
+{
+	std::vector<std::string> args;
+	for (int i = 0; i < 200; i++)
+		args.insert(args.end(), { "--bind", "T/src:/vireon-attack/many/f" + std::to_string(i) });
+	return args;
+}
+
+std::vector<Attack_case> const attack_cases = {
+	{ "dangling symlink as destination", { "--bind", "T/src:T/dangling" }, "", 125,
+	  "ombrel-run: --bind destination 'T/dangling': 'T/dangling' is a symbolic link" },
+	{ "symlinked ancestor", { "--bind", "T/src:T/link/new/file" }, "", 125,
+	  "ombrel-run: --bind destination 'T/link/new/file': 'T/link' is a symbolic link" },
+	{ "destination under /proc", { "--bind", "T/src:/proc/vireon-attack/x" }, "", 125,
+	  "ombrel-run: --bind destination '/proc/vireon-attack/x' lies under /proc" },
+	{ "existing destination under /proc", { "--bind", "T/src:/proc/self/status" }, "", 125,
+	  "ombrel-run: --bind destination '/proc/self/status' lies under /proc" },
+	{ "same destination twice", { "--bind", "T/src:/vireon-attack/x", "--bind", "T/dir:/vireon-attack//x/." },
+	  "", 125, "ombrel-run: destination '/vireon-attack/x' given to two binds" },
+	{ "a bind at the old root's name", { "--bind", "T/src:/vireon-attack/top", "--bind", "T/dir:/.old-root" },
+	  "/.old-root/file:/.old-root/etc/hostname:/vireon-attack/top", 0,
+	  "file /.old-root/file: in dir\nfile /.old-root/etc/hostname: (cannot read)\n"
+	  "file /vireon-attack/top: payload\n" },
+	{ "relative source after a bind at the top", { "--bind", "dir/file:/vireon-attack/a", "--bind", "src:/vireon-attack/b" },
+	  "/vireon-attack/a:/vireon-attack/b", 0,
+	  "file /vireon-attack/a: in dir\nfile /vireon-attack/b: payload\n", true },
+	{ "200 binds", many_binds(), "/vireon-attack/many/f0:/vireon-attack/many/f199", 0,
+	  "file /vireon-attack/many/f0: payload\nfile /vireon-attack/many/f199: payload\n" },
+	{ "directory of 100,000 entries", { "--bind", "T/src:BIG/new/file" }, "BIG/new/file:BIG/marker:BIG/99999", 0,
+	  "file BIG/new/file: payload\nfile BIG/marker: marker\nfile BIG/99999: (cannot read)\n" },
+	{ "write through --ro-bind", { "--ro-bind", "T/ro:T/dir/file" }, "", 0,
+	  "original", false, { "/bin/sh", "-c", "echo changed > T/dir/file; cat T/dir/file" },
+	  "cannot create T/dir/file: Read-only file system" },
+	{ "write beside --ro-bind", { "--ro-bind", "T/dir:/vireon-attack/ro" }, "", 0,
+	  "in dir", false, { "/bin/sh", "-c", "touch /vireon-attack/ro/new; cat /vireon-attack/ro/file" },
+	  "cannot touch '/vireon-attack/ro/new': Read-only file system" },
+	{ "bind below --ro-bind", { "--ro-bind", "T/dir:/vireon-attack/ro", "--bind", "T/src:/vireon-attack/ro/new/file" },
+	  "", 0, "payload", false, { "/bin/sh", "-c", "touch /vireon-attack/ro/x; cat /vireon-attack/ro/new/file" },
+	  "cannot touch '/vireon-attack/ro/x': Read-only file system" },
+	{ "file onto directory", { "--bind", "T/src:T/dir" }, "", 125,
+	  "ombrel-run: --bind 'T/src' and 'T/dir': one is a directory, the other is not" },
+	{ "file as ancestor", { "--bind", "T/src:T/src/x" }, "", 125,
+	  "ombrel-run: --bind destination 'T/src/x': 'T/src' is not a directory" },
+};
+
+std::string configuration(Attack_case const &c, std::string const &scratch)
+{
+	if (!c.command.empty()) {
+		std::string text = "<config>";
+		for (std::string const &a : c.command)
+			text += "<arg value=\"" + replaced(a, scratch) + "\"/>";
+		return text + "</config>";
+	}
+	if (c.read_files.empty())
+		return "";
+	return "<config><env key=\"READ_FILES\" value=\"" + replaced(c.read_files, scratch) + "\"/></config>";
+}
+
+/* whether user 'nobody' can reach and read 'path' */
+bool readable_by_others(std::string path)
+{
+	struct stat st;
+	if (stat(path.c_str(), &st) != 0 || !(st.st_mode & S_IROTH))
+		return false;
+	while ((path = path.substr(0, path.rfind('/'))).size())
+		if (stat(path.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+			return false;
+	return true;
+}
+
+/* how to start the launcher as root, or as an unprivileged user; empty: cannot */
+bool launcher_prefix(bool unprivileged, std::vector<std::string> &prefix, std::string &why)
+{
+	bool const root = geteuid() == 0;
+	if (!unprivileged) {
+		why = "needs root";
+		return root;
+	}
+	if (!root)
+		return true;
+	why = "setpriv is needed to drop root, and the artefacts must be readable by others";
+	if (access("/usr/bin/setpriv", X_OK) != 0)
+		return false;
+	for (std::string const &p : { std::string(OMBREL_RUN), std::string(REPORT_COMPONENT),
+	                              std::string(RUN_COMMAND_COMPONENT) })
+		if (!readable_by_others(p))
+			return false;
+	prefix = { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
+	return true;
+}
+
+class Attack : public testing::TestWithParam<std::tuple<Attack_case, bool>> { };
+
+} // namespace
+
+TEST_P(Attack, is_refused_or_harmless_and_the_host_stays_as_it_was)
+{
+	auto const &[c, unprivileged] = GetParam();
+
+	std::vector<std::string> args;
+	std::string why;
+	if (!launcher_prefix(unprivileged, args, why))
+		GTEST_SKIP() << why;
+
+	Scratch const scratch;
+	args.push_back(OMBREL_RUN);
+	for (std::string const &a : c.args)
+		args.push_back(replaced(a, scratch.path));
+	std::string const config = configuration(c, scratch.path);
+	if (!config.empty())
+		args.insert(args.end(), { "--config", "-" });
+	args.push_back(c.command.empty() ? REPORT_COMPONENT : RUN_COMMAND_COMPONENT);
+
+	std::string const before = host_state(scratch.path);
+	Process_result const r = run_process(args, config, {}, c.in_scratch ? scratch.path : "");
+	std::string const after = host_state(scratch.path);
+
+	if (r.err.find("cannot create a user and mount namespace") != std::string::npos)
+		GTEST_SKIP() << "user namespaces are not allowed here: " << r.err;
+
+	EXPECT_EQ(r.status, c.status) << r.err;
+	std::string const expected = replaced(c.expected, scratch.path);
+	EXPECT_NE((c.status ? r.err : r.out).find(expected), std::string::npos)
+		<< "expected: " << expected << "\nout: " << r.out << "\nerr: " << r.err;
+	EXPECT_NE(r.err.find(replaced(c.command_error, scratch.path)), std::string::npos) << r.err;
+	EXPECT_EQ(before, after);
+	EXPECT_EQ(read_file(scratch.path + "/ro"), "original");
+	EXPECT_EQ(read_file(scratch.path + "/dir/file"), "in dir");
+	struct stat st;
+	EXPECT_NE(lstat((scratch.path + "/target/PLANTED").c_str(), &st), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Attack,
+	testing::Combine(testing::ValuesIn(attack_cases), testing::Bool()),
+	[] (testing::TestParamInfo<std::tuple<Attack_case, bool>> const &info) {
+		std::string name = std::get<0>(info.param).text;
+		for (char &ch : name)
+			if (!isalnum((unsigned char)ch))
+				ch = '_';
+		return name + (std::get<1>(info.param) ? "_unprivileged" : "_root");
+	});
+
+
+/*
+ * A child swaps a component of the destination between a directory and a
+ * link to a scratch directory while the launcher runs again and again:
+ * whatever it meets, nothing may appear in the scratch directory or in the
+ * directory itself.
+ */
+TEST(Bind_race, a_swapped_component_never_leads_the_launcher_astray)
+{
+	if (geteuid() != 0)
+		GTEST_SKIP() << "the race matters when the launcher runs as root";
+
+	Scratch const scratch;
+	std::string const aim  = scratch.path + "/target";
+	std::string const race = scratch.path + "/race";
+	mkdir(race.c_str(), 0777);
+	mkdir((race + "/flip").c_str(), 0777);
+	symlink(aim.c_str(), (race + "/other").c_str());
+
+	pid_t const child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		prctl(PR_SET_PDEATHSIG, SIGKILL);
+		int const dir = open(race.c_str(), O_PATH | O_DIRECTORY);
+		for (;;)
+			renameat2(dir, "flip", dir, "other", RENAME_EXCHANGE);
+	}
+	struct Swapper
+	{
+		pid_t pid;
+		void stop() { if (pid > 0) { kill(pid, SIGKILL); waitpid(pid, nullptr, 0); pid = 0; } }
+		~Swapper() { stop(); }
+	} swapper { child };
+
+	int started = 0, refused = 0;
+	for (int i = 0; i < 300; i++) {
+		Process_result const r = run_process({ OMBREL_RUN, "--bind", scratch.path + "/src:" + race
+		                                       + "/flip/sub/file", REPORT_COMPONENT });
+		if (r.status == 0)
+			started++;
+		else if (r.err.find("'" + race + "/flip' is a symbolic link") != std::string::npos)
+			refused++;
+		else
+			ADD_FAILURE() << r.status << ": " << r.err;
+	}
+	swapper.stop();
+
+	std::string made;
+	list(aim, made, true);
+	list(race, made, true);
+	EXPECT_EQ(made.find("sub"), std::string::npos) << made;
+	EXPECT_EQ(started + refused, 300);
+	std::cout << "started " << started << ", refused " << refused << "\n";
+}

@@ -1,0 +1,102 @@
+/*
+ * Memory running out at any allocation of a whole start (launcher,
+ * namespace, loader, builder, log): the start ends with a status of its
+ * own and a message, never a signal, and main never runs with less than
+ * its configuration.
+ */
+
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "../support/process.h"
+
+namespace {
+
+struct Temp_dir
+{
+	std::string path;
+	Temp_dir() { char t[] = "/tmp/vireon-oom-XXXXXX"; path = mkdtemp(t); }
+	~Temp_dir() { run_process({ "/bin/rm", "-rf", path }); }
+};
+
+/* the start under test: a configuration with a log message, and a bind when root */
+std::vector<std::string> start(Temp_dir const &dir)
+{
+	std::string const config = dir.path + "/config.xml";
+	std::ofstream(config) << "<config><arg value=\"a\"/><env/><arg value=\"b\"/>"
+	                         "<env key=\"K\" value=\"v\"/><arg value=\"c\"/>"
+	                         "<env key=\"L\" value=\"w\"/></config>";
+	std::vector<std::string> args { OMBREL_RUN, "--config", config };
+	if (geteuid() == 0)
+		args.insert(args.end(), { "--bind", config + ":/vireon-oom/config.xml" });
+	args.push_back(CHECK_ARGUMENTS_COMPONENT);
+	return args;
+}
+
+/* the launcher's warning about the <env> without attributes, then the log */
+std::string expected_err(Temp_dir const &dir)
+{
+	return "ombrel-run: " + dir.path + "/config.xml:1:25: warning: <env> has no 'key' and no 'value' "
+	       "attribute and takes no environ slot; write <env key=\"...\" value=\"...\"/>\n"
+	       "<env> node lacks 'key' attribute\n<env> node lacks 'value' attribute\n";
+}
+
+unsigned long count_calls(Temp_dir const &dir)
+{
+	std::string const file = dir.path + "/count";
+	Process_result const r = run_process(start(dir), "",
+		{ "LD_PRELOAD=" FAILING_MALLOC, "VIREON_MALLOC_COUNT=" + file });
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(r.out, "complete\n");
+	unsigned long n = 0;
+	std::ifstream(file) >> n;
+	return n;
+}
+
+void fail_every_call(bool and_after)
+{
+#ifdef VIREON_SANITIZE
+	GTEST_SKIP() << "the sanitizers keep their own malloc";
+#endif
+	Temp_dir const dir;
+	unsigned long const calls = count_calls(dir);
+	ASSERT_GT(calls, 10u);
+
+	std::set<int> statuses;
+	for (unsigned long n = 1; n <= calls + 1; n++) {
+		std::vector<std::string> env { "LD_PRELOAD=" FAILING_MALLOC, "VIREON_FAIL_MALLOC=" + std::to_string(n) };
+		if (and_after)
+			env.push_back("VIREON_FAIL_MALLOC_AFTER=1");
+		Process_result const r = run_process(start(dir), "", env);
+		statuses.insert(r.status);
+
+		SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(calls) + " failed");
+		if (r.status == 0) {
+			EXPECT_EQ(r.out, "complete\n");
+			EXPECT_EQ(r.err, expected_err(dir));
+			continue;
+		}
+		EXPECT_TRUE(r.status == 1 || r.status == 125 || r.status == 126) << r.status << ": " << r.err;
+		EXPECT_EQ(r.out, "") << "main ran: " << r.err;
+		/* running out of memory is the start's failure, never the component's exception */
+		EXPECT_EQ(r.err.find("an exception left the component's entry point"), std::string::npos) << r.err;
+		EXPECT_TRUE(r.err.find("ombrel-run: ") != std::string::npos
+		         || r.err.find("vireon: out of memory") != std::string::npos) << r.err;
+		if (testing::Test::HasFailure())
+			break;  /* one report is enough */
+	}
+	std::string seen;
+	for (int s : statuses)
+		seen += " " + std::to_string(s);
+	std::cout << calls << " allocations, statuses seen:" << seen << "\n";
+}
+
+} // namespace
+
+TEST(Failure_injection, one_allocation_fails)         { fail_every_call(false); }
+TEST(Failure_injection, memory_runs_out_for_good)     { fail_every_call(true); }

@@ -1,0 +1,76 @@
+/*
+ * Preloaded into a whole process: counts the calls of malloc, calloc and
+ * realloc and fails one of them, to show what running out of memory at
+ * any point does.
+ *
+ *   VIREON_FAIL_MALLOC=N         the Nth call returns null
+ *   VIREON_FAIL_MALLOC_AFTER=1   and every call after it, as when memory is gone
+ *   VIREON_MALLOC_COUNT=FILE     the number of calls is written to FILE at exit
+ */
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+extern "C" {
+	void *__libc_malloc(size_t);
+	void *__libc_calloc(size_t, size_t);
+	void *__libc_realloc(void *, size_t);
+}
+
+namespace {
+
+	std::atomic<unsigned long> calls { 0 };
+	unsigned long fail_at    = 0;
+	bool          fail_after = false;
+	char const   *count_file = nullptr;
+
+	unsigned long number(char const *text)
+	{
+		unsigned long n = 0;
+		for (; text && *text >= '0' && *text <= '9'; text++)
+			n = n * 10 + (unsigned long)(*text - '0');
+		return n;
+	}
+
+	__attribute__((constructor)) void read_settings()
+	{
+		fail_at    = number(getenv("VIREON_FAIL_MALLOC"));
+		fail_after = getenv("VIREON_FAIL_MALLOC_AFTER") != nullptr;
+		count_file = getenv("VIREON_MALLOC_COUNT");
+	}
+
+	__attribute__((destructor)) void write_count()
+	{
+		if (!count_file)
+			return;
+		char text[32];
+		int len = 0;
+		unsigned long n = calls.load();
+		do { text[len++] = (char)('0' + n % 10); n /= 10; } while (n);
+		for (int i = 0; i < len / 2; i++)
+			std::swap(text[i], text[len - 1 - i]);
+		int const fd = open(count_file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+		if (fd >= 0) {
+			if (write(fd, text, (size_t)len) < 0) { }
+			close(fd);
+		}
+	}
+
+	bool fails()
+	{
+		unsigned long const n = ++calls;
+		if (fail_at == 0 || n < fail_at || (n > fail_at && !fail_after))
+			return false;
+		errno = ENOMEM;
+		return true;
+	}
+}
+
+
+extern "C" void *malloc(size_t size)           { return fails() ? nullptr : __libc_malloc(size); }
+extern "C" void *calloc(size_t n, size_t size) { return fails() ? nullptr : __libc_calloc(n, size); }
+extern "C" void *realloc(void *p, size_t size) { return fails() ? nullptr : __libc_realloc(p, size); }

@@ -1,0 +1,69 @@
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <unistd.h>
+
+#include "bind_option.h"
+
+namespace {
+
+	/* 'path' of clean components, or empty when it holds '..' */
+	std::string normalised(std::string const &path)
+	{
+		std::string out;
+		for (size_t i = 0; i <= path.size(); ) {
+			size_t end = path.find('/', i);
+			if (end == std::string::npos)
+				end = path.size();
+			std::string const part = path.substr(i, end - i);
+			if (part == "..")
+				return "";
+			if (!part.empty() && part != ".")
+				out += "/" + part;
+			i = end + 1;
+		}
+		return out.empty() ? "/" : out;
+	}
+}
+
+
+bool parse_bind(std::string const &option, std::string const &arg, bool read_only,
+                Bind &bind, std::string &error)
+{
+	std::string const quoted = option + " '" + arg + "'";
+
+	size_t const colon = arg.find(':');
+	if (colon == std::string::npos || colon == 0 || colon + 1 == arg.size()) {
+		error = quoted + ": expected SRC:DST";
+		return false;
+	}
+
+	std::string src = arg.substr(0, colon);
+	std::string const dst = arg.substr(colon + 1);
+	if (dst[0] != '/') {
+		error = quoted + ": DST '" + dst + "' is not an absolute path";
+		return false;
+	}
+	bind.dst = normalised(dst);
+	if (bind.dst.empty()) {
+		error = quoted + ": DST '" + dst + "' must not contain '..'";
+		return false;
+	}
+	if (bind.dst == "/") {
+		error = quoted + ": DST must not be '/'";
+		return false;
+	}
+
+	/* setting up the namespace changes the working directory */
+	if (src[0] != '/') {
+		char cwd[PATH_MAX];
+		if (!getcwd(cwd, sizeof(cwd))) {
+			error = quoted + ": cannot make SRC absolute: " + strerror(errno);
+			return false;
+		}
+		src = std::string(cwd) + (cwd[1] ? "/" : "") + src;
+	}
+	bind.src       = src;
+	bind.read_only = read_only;
+	return true;
+}

@@ -1,0 +1,82 @@
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "mount_table.h"
+
+namespace {
+
+	/* mountinfo writes space, tab, line feed and backslash as \ooo */
+	std::string unescaped(std::string const &field)
+	{
+		std::string out;
+		auto octal = [] (char c) { return c >= '0' && c <= '7'; };
+		for (size_t i = 0; i < field.size(); i++) {
+			char const *d = field.data() + i + 1;
+			if (field[i] == '\\' && i + 3 < field.size() && octal(d[0]) && octal(d[1]) && octal(d[2])) {
+				out += (char)((d[0] - '0') * 64 + (d[1] - '0') * 8 + (d[2] - '0'));
+				i += 3;
+				continue;
+			}
+			out += field[i];
+		}
+		return out;
+	}
+
+	/* ID PARENT MAJOR:MINOR ROOT MOUNT_POINT ...: the fifth field */
+	bool mount_point_of(std::string const &line, std::string &point)
+	{
+		size_t at = 0;
+		for (int field = 0; field < 4; field++) {
+			at = line.find(' ', at);
+			if (at == std::string::npos)
+				return false;
+			at++;
+		}
+		size_t const end = line.find(' ', at);
+		if (end == std::string::npos)
+			return false;
+		point = unescaped(line.substr(at, end - at));
+		return true;
+	}
+}
+
+
+bool read_mount_points(std::vector<std::string> &points, std::string &error)
+{
+	int const fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+	if (fd < 0) {
+		error = std::string("cannot read /proc/self/mountinfo: ") + strerror(errno);
+		return false;
+	}
+	std::string text;
+	char chunk[16384];
+	for (;;) {
+		ssize_t const n = read(fd, chunk, sizeof(chunk));
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n < 0) {
+			error = std::string("cannot read /proc/self/mountinfo: ") + strerror(errno);
+			close(fd);
+			return false;
+		}
+		if (n == 0)
+			break;
+		text.append(chunk, (size_t)n);
+	}
+	close(fd);
+
+	points.clear();
+	for (size_t at = 0; at < text.size(); ) {
+		size_t end = text.find('\n', at);
+		if (end == std::string::npos)
+			end = text.size();
+		std::string point;
+		if (mount_point_of(text.substr(at, end - at), point))
+			points.push_back(point);
+		at = end + 1;
+	}
+	return true;
+}
+

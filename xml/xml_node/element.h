@@ -1,0 +1,143 @@
+#pragma once
+
+/*
+ * Element structure: start tag, matching end tag and direct sub-nodes
+ *
+ * A part of xml/xml_node.h, included from its end: it defines members of
+ * the class declared there and is no header of its own.
+ *
+ * The walks jump from one '<', '"' or NUL to the next: between them lie
+ * only tokens at which no comment, tag or string begins, which stepping
+ * token by token would pass over one after the other.
+ */
+
+#ifndef OMBREL_XML_NODE_PARTS
+#error "include <xml/xml_node.h>, which includes this part"
+#endif
+
+/* inlined into each walk: it runs once per tag of the text */
+__attribute__((always_inline)) inline Ombrel::Xml_node::Token
+Ombrel::Xml_node::_next_tag(char const *p, char const *end, _Scan_hint &hint,
+                            Tag &tag, char const *&after)
+{
+	using namespace Xml_scan;
+
+	for (;;) {
+		p = find_markup(p, end);
+		unsigned long const rest = (unsigned long)(end - p);
+
+		/* a '<' is a one-character token */
+		if (rest && *p == '<') {
+			Token const at = Token::measured(p, rest, 1);
+
+			/* only "<!" can begin a comment */
+			if (rest > 1 && p[1] == '!') {
+				Comment const comment(at, &hint);
+				if (comment.valid()) {
+					p = comment.next_token().start();
+					continue;
+				}
+			}
+
+			tag = Tag(at, &after);
+			if (tag.kind() != Tag::INVALID)
+				return at;
+			p++;
+			continue;
+		}
+
+		/* a '"' is passed over with its string; a NUL, an unterminated
+		 * string or the end is a token of length 0, where the walk ends */
+		Token const at(p, rest);
+		if (at.len() == 0) {
+			tag = Tag(at, &after);
+			return at;
+		}
+		p += at.len();
+	}
+}
+
+
+inline Ombrel::Xml_node::Token
+Ombrel::Xml_node::_skip_to_tag(Token t, _Scan_hint *hint, Tag *tag, char const **after)
+{
+	_Scan_hint  fresh { };
+	Tag         found { Token() };
+	char const *behind = nullptr;
+	Token       at = t;
+
+	/* a null token or one of 4 GiB and more has no successor */
+	if (!t.start() || t.max_len() >= Token::MAX_TEXT_LEN || t.len() == 0)
+		found = Tag(t);
+	else
+		at = _next_tag(t.start(), t.start() + t.max_len(), hint ? *hint : fresh, found, behind);
+
+	if (tag)   *tag   = found;
+	if (after) *after = behind;
+	return at;
+}
+
+
+/* out of line: the loop over an element's content is the reader's main walk */
+__attribute__((noinline)) inline Ombrel::Xml_node::Tag
+Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, _Scan_hint *hint,
+                                  char const *start_after, char const **after)
+{
+	using namespace Xml_scan;
+
+	if (after) *after = start_after;
+
+	if (start.kind() != Tag::START)
+		return start;
+
+	_Scan_hint fresh { };
+	_Scan_hint &h = hint ? *hint : fresh;
+
+	char const *const end = start.token().start() + start.token().max_len();
+	char const *p = start_after ? start_after : start.next_token().start();
+	int depth = 1;
+
+	for (Tag tag { Token() };;) {
+		char const *behind = nullptr;
+		if (_next_tag(p, end, h, tag, behind).len() == 0)
+			return Tag(Token());
+
+		if (depth == 1 && (tag.kind() == Tag::START || tag.kind() == Tag::EMPTY))
+			sub_node_count++;
+
+		if (tag.kind() == Tag::START) depth++;
+		if (tag.kind() == Tag::END)   depth--;
+
+		/* only the end tag that closes the element is compared by name */
+		if (depth == 0) {
+			if (!same_name(tag.name(), start.name()))
+				return Tag(Token());
+			if (after) *after = behind;
+			return tag;
+		}
+
+		p = behind;
+	}
+}
+
+
+inline Ombrel::Xml_node::Tags::Tags(char const *base, unsigned long max_len)
+:
+	sub_node_count(0),
+	start_tag(Token()),
+	end_tag(Token())
+{
+	/* the tag that ends the skip is the start tag, recognised once */
+	_Scan_hint  hint { };
+	char const *start_after = nullptr;
+	_skip_to_tag(Token(base, max_len), &hint, &start_tag, &start_after);
+	end_tag = _search_end_tag(start_tag, sub_node_count, &hint, start_after);
+}
+
+
+inline Ombrel::Xml_node::Xml_node(char const *base, unsigned long max_len)
+: _base(base), _max_len(max_len), _tags(base, max_len)
+{
+	if (!_tags.valid())
+		throw Xml_attribute::Invalid_syntax();
+}
