@@ -17,7 +17,7 @@
 #include <check/check_configuration.h>
 #include <platform/host.h>
 
-#include "hostile_inputs.h"
+#include "../tests/support/hostile_inputs.h"
 #include "startup_inputs.h"
 #include "vireon_job.h"
 
