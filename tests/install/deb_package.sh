@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package with cpack, unpacks it into a scratch root and
 # starts the example component from there with the packaged launcher.
-set -euo pipefail
-
 build_dir=$1
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "$0")/common.sh"
 
 cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" > "$scratch/cpack.log" \
 	|| { cat "$scratch/cpack.log" >&2; exit 1; }

@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
 # Builds a component and a plug-in with nothing but the flags that
 # pkg-config gives for the installed vireon, and starts the component.
-set -euo pipefail
-
 build_dir=$1
 source_dir=$(cd "$(dirname "$0")" && pwd)
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+source "$source_dir/common.sh"
 
 cmake --install "$build_dir" --prefix "$scratch/prefix" > /dev/null
 export PKG_CONFIG_PATH=$(dirname "$(find "$scratch/prefix" -name vireon.pc)")
@@ -16,10 +13,5 @@ c++ -std=c++20 -shared -fPIC -o "$scratch/greeter.lib.so" "$source_dir/consumer/
 c++ -std=c++20 -shared -fPIC -o "$scratch/plugin.so" "$source_dir/consumer/plugin.cc" $(pkg-config --cflags vireon)
 
 printf '<config><arg value="greeter"/><env key="NAME" value="pkg-config"/></config>' > "$scratch/config.xml"
-output=$("$scratch/prefix/bin/ombrel-run" --config "$scratch/config.xml" "$scratch/greeter.lib.so")
-expected="greeter greets pkg-config with 1 argument(s)"
-if [[ "$output" != "$expected" ]]; then
-	echo "unexpected output: '$output' (expected '$expected')" >&2
-	exit 1
-fi
-echo "component built with pkg-config ran: $output"
+expect_output "greeter greets pkg-config with 1 argument(s)" \
+	"$scratch/prefix/bin/ombrel-run" --config "$scratch/config.xml" "$scratch/greeter.lib.so"

@@ -2,11 +2,8 @@
 # Builds vireon as a sub-project of a user's project on a machine without
 # GoogleTest: no tests are built, the summary says so, and the user's
 # component starts.
-set -euo pipefail
-
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+source "$source_dir/tests/install/common.sh"
 
 cmake -S "$source_dir/tests/install/outer" -B "$scratch/build" -DVIREON_SOURCE_DIR="$source_dir" \
 	-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON --no-warn-unused-cli > "$scratch/configure.log" \
@@ -16,10 +13,5 @@ grep -q "tests: skipped (VIREON_TESTS is off" "$scratch/configure.log" \
 cmake --build "$scratch/build" --target greeter ombrel-run > /dev/null
 
 printf '<config><arg value="greeter"/><env key="NAME" value="the outer project"/></config>' > "$scratch/config.xml"
-output=$("$scratch/build/vireon/bin/ombrel-run" --config "$scratch/config.xml" "$scratch/build/greeter.lib.so")
-expected="greeter greets the outer project with 1 argument(s)"
-if [[ "$output" != "$expected" ]]; then
-	echo "unexpected output: '$output' (expected '$expected')" >&2
-	exit 1
-fi
-echo "component of the outer project ran: $output"
+expect_output "greeter greets the outer project with 1 argument(s)" \
+	"$scratch/build/vireon/bin/ombrel-run" --config "$scratch/config.xml" "$scratch/build/greeter.lib.so"
