@@ -16,8 +16,8 @@ out=$build/results
 mkdir -p "$out"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIREON_BENCH=ON -DVIREON_TESTS=OFF > /dev/null
-cmake --build "$build" -j "$(nproc)" --target startup_bench instructions_job hostile_bench hello_plain hello_plain_cxx \
-	hello ombrel-run > /dev/null
+cmake --build "$build" -j "$(nproc)" --target startup_bench instructions_job hostile_bench check_bench hello_plain \
+	hello_plain_cxx hello ombrel-run > /dev/null
 
 echo "== the start-up job"
 "$build/bench/startup_bench" --benchmark_min_time="$min_time" \
@@ -43,6 +43,10 @@ for input in flat/64KB attribute_heavy/64KB comment_heavy/64KB nested/64KB long_
 	done
 done
 rm -f "$out/callgrind.out"
+
+echo "== the configuration check against the builder's job, 1 MB"
+"$build/bench/check_bench" --benchmark_min_time="$min_time" \
+	--benchmark_out="$out/check.json" --benchmark_out_format=json | grep -E '^(build|check|run)/'
 
 echo "== the whole start"
 "$build/bench/startup_bench" --write-config="$out/config-1KB.xml"

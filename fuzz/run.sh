@@ -14,10 +14,10 @@ jobs=$(nproc); (( jobs > 4 )) && jobs=4
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	-DVIREON_FUZZ=ON -DVIREON_TESTS=OFF > /dev/null
-cmake --build "$build" -j "$(nproc)" --target reader_fuzzer builder_fuzzer
+cmake --build "$build" -j "$(nproc)" --target reader_fuzzer builder_fuzzer check_fuzzer
 
 mkdir -p "$build/findings"
-for target in reader builder; do
+for target in reader builder check; do
 	work=$build/corpus-work/$target
 	mkdir -p "$work"
 	echo "== fuzzing the $target for $seconds s"

@@ -38,7 +38,13 @@ std::vector<std::string> start(Temp_dir const &dir)
 	return args;
 }
 
-std::string const log_lines = "<env> node lacks 'key' attribute\n<env> node lacks 'value' attribute\n";
+/* the launcher's warning about the <env> without attributes, then the log */
+std::string expected_err(Temp_dir const &dir)
+{
+	return "ombrel-run: " + dir.path + "/config.xml:1:25: warning: <env> has no 'key' and no 'value' "
+	       "attribute and takes no environ slot; write <env key=\"...\" value=\"...\"/>\n"
+	       "<env> node lacks 'key' attribute\n<env> node lacks 'value' attribute\n";
+}
 
 unsigned long count_calls(Temp_dir const &dir)
 {
@@ -72,7 +78,7 @@ void fail_every_call(bool and_after)
 		SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(calls) + " failed");
 		if (r.status == 0) {
 			EXPECT_EQ(r.out, "complete\n");
-			EXPECT_EQ(r.err, log_lines);
+			EXPECT_EQ(r.err, expected_err(dir));
 			continue;
 		}
 		EXPECT_TRUE(r.status == 1 || r.status == 125 || r.status == 126) << r.status << ": " << r.err;

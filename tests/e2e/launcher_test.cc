@@ -12,6 +12,7 @@
 
 #include "../support/printable.h"
 #include "../support/process.h"
+#include "check_prediction.h"
 
 namespace {
 
@@ -53,17 +54,33 @@ Process_result run(std::vector<std::string> args, std::string const &input = "",
 	return run_process(args, input, env);
 }
 
-Process_result run_report(std::string const &config)
+/* 'text' with every "CONFIG" replaced by 'path' */
+std::string with_path(std::string text, std::string const &path)
+{
+	for (size_t at; (at = text.find("CONFIG")) != std::string::npos; )
+		text.replace(at, 6, path);
+	return text;
+}
+
+struct Report_run
+{
+	Process_result result;
+	std::string    path;   /* of the configuration file */
+};
+
+Report_run run_report(std::string const &config)
 {
 	Temp_file const file(config);
-	return run({ "--config", file.path, report });
+	return { run({ "--config", file.path, report }), file.path };
 }
+
+std::string const warn = "ombrel-run: CONFIG:";
 
 struct Config_case
 {
 	std::string text;
 	std::string out;     /* exact standard output of the report component */
-	std::string err;     /* exact standard error: the log */
+	std::string err;     /* exact standard error: warnings, then the log; "CONFIG" names the file */
 	int         status = 0;
 };
 
@@ -90,21 +107,37 @@ Config_case const config_cases[] = {
 	  "<env key=\"L\" value=\"2\"/><env key=\"M\"/></config>",
 	  "argc=1\nargv[0]=a\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
 	  "environ[0]=K=1\nenviron[1]=L=2\nenviron[2]=null\none block\n",
+	  warn + "1:9: warning: <env> has no 'key' and no 'value' attribute and takes no environ slot; "
+	  "write <env key=\"...\" value=\"...\"/>\n"
+	  + warn + "1:15: warning: <arg> has no 'value' attribute and takes no argv slot; write <arg value=\"...\"/>\n"
+	  + warn + "1:85: warning: <env> has no 'value' attribute and takes no environ slot; "
+	  "write <env key=\"...\" value=\"...\"/>\n"
 	  "<env> node lacks 'key' attribute\n<env> node lacks 'value' attribute\n"
 	  "<env> node lacks 'value' attribute\n" },
 
 	{ "<config><Arg value=\"x\"/><args value=\"x\"/><ar value=\"x\"/><ENV key=\"A\" value=\"1\"/>"
 	  "<sub><arg value=\"nested\"/></sub></config>",
 	  "argc=1\nargv[0]=vireon\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
-	  "environ[0]=null\n", "" },
+	  "environ[0]=null\n",
+	  warn + "1:9: warning: <Arg> takes no slot: element names compare exactly; did you mean <arg>?\n"
+	  + warn + "1:25: warning: <args> takes no slot: element names compare exactly; did you mean <arg>?\n"
+	  + warn + "1:42: warning: <ar> takes no slot: element names compare exactly; did you mean <arg>?\n"
+	  + warn + "1:57: warning: <ENV> takes no slot: element names compare exactly; did you mean <env>?\n"
+	  + warn + "1:86: warning: <arg> inside <sub> at 1:81 is not a direct sub-node of the "
+	  "configuration and takes no slot\n" },
 
 	{ "<config><arg value=\"a\"/><x></y><arg value=\"b\"/></config>",
 	  "argc=1\nargv[0]=a\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
-	  "environ[0]=null\none block\n", "" },
+	  "environ[0]=null\none block\n",
+	  warn + "1:25: warning: the walk over the sub-nodes ends at <x>, which is not a well-formed "
+	  "element (at 1:28, the end tag </y> does not match <x> opened at 1:25): the 1 element after "
+	  "it is not read\n" },
 
 	{ "<config><arg value=\"a b &amp; &lt; ' > \xc3\xa4\"/><arg value=\"\"/></config>",
 	  "argc=2\nargv[0]=a b &amp; &lt; ' > \xc3\xa4\nargv[1]=\nargv[2]=null\nargv[0] writable=yes\n"
-	  "envp is environ=yes\nenviron[0]=null\none block\n", "" },
+	  "envp is environ=yes\nenviron[0]=null\none block\n",
+	  warn + "1:9: warning: argv[0] is \"a b &amp; &lt; ' > \\xc3\\xa4\": entity references arrive "
+	  "as written, not decoded; write the characters themselves\n" },
 
 	{ "<config><env key=\"EXIT_STATUS\" value=\"3\"/></config>",
 	  "argc=1\nargv[0]=vireon\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
@@ -113,7 +146,9 @@ Config_case const config_cases[] = {
 	{ "<?xml version=\"1.0\"?>\n<!-- leading comment -->\n<config>"
 	  "<env value=\"1\" key=\"A\" key=\"B\"/><arg value=\"x\" value=\"y\"/></config>",
 	  "argc=1\nargv[0]=y\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
-	  "environ[0]=AB=1\nenviron[1]=null\none block\n", "" },
+	  "environ[0]=AB=1\nenviron[1]=null\none block\n",
+	  warn + "3:9: warning: 'key' is given 2 times: their texts are joined\n"
+	  + warn + "3:41: warning: 'value' is given 2 times: the last one wins\n" },
 };
 
 class Configuration : public testing::TestWithParam<Config_case> { };
@@ -123,10 +158,18 @@ class Configuration : public testing::TestWithParam<Config_case> { };
 TEST_P(Configuration, main_sees_what_the_configuration_says)
 {
 	Config_case const &c = GetParam();
-	Process_result const r = run_report(c.text);
+	Report_run const run = run_report(c.text);
+	Process_result const &r = run.result;
 	EXPECT_EQ(r.out, c.out);
-	EXPECT_EQ(r.err, c.err);
+	EXPECT_EQ(r.err, with_path(c.err, run.path));
 	EXPECT_EQ(r.status, c.status);
+}
+
+TEST_P(Configuration, check_predicts_what_main_sees)
+{
+	Temp_file const file(GetParam().text);
+	Agreement const a = check_agrees_with_component(launcher, report, file.path);
+	EXPECT_TRUE(a.agrees) << a.why;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Configuration, testing::ValuesIn(config_cases));
@@ -172,11 +215,80 @@ TEST(Launcher, log_file_receives_the_messages)
 	Temp_file const config("<config><env/><arg value=\"x\"/></config>");
 	Temp_file const log("stale content that must go\n", "log.txt");
 
+	/* the warning, which the system's log does not hold, goes to standard error */
 	Process_result const r = run({ "--config", config.path, "--log", log.path, report });
-	EXPECT_EQ(r.err, "");
+	EXPECT_EQ(r.err, with_path(warn + "1:9: warning: <env> has no 'key' and no 'value' attribute "
+	                           "and takes no environ slot; write <env key=\"...\" value=\"...\"/>\n",
+	                           config.path));
 	EXPECT_EQ(r.status, 0);
 	EXPECT_EQ(read_file(log.path),
 	          "<env> node lacks 'key' attribute\n<env> node lacks 'value' attribute\n");
+}
+
+
+TEST(Launcher, log_dash_is_standard_error)
+{
+	char dir[] = "/tmp/vireon-e2e-XXXXXX";
+	std::string const cwd = mkdtemp(dir);
+	Temp_file const config("<config><arg value=\"x\"/><env key=\"A\"/></config>");
+
+	std::vector<std::string> const args = { "/usr/bin/env", "-C", cwd, launcher,
+	                                        "--config", config.path, "--log", "-", report };
+	Process_result const r = run_process(args);
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_NE(r.err.find("\n<env> node lacks 'value' attribute\n"), std::string::npos) << r.err;
+
+	struct stat st;
+	EXPECT_NE(stat((cwd + "/-").c_str(), &st), 0) << "a file named '-' was made";
+	rmdir(cwd.c_str());
+}
+
+TEST(Launcher, a_normal_run_shows_fifty_warnings_and_counts_the_rest)
+{
+	std::string text = "<config>\n";
+	for (int i = 0; i < 60; i++)
+		text += "<Arg value=\"x\"/>\n";
+	Temp_file const config(text + "</config>\n");
+
+	Process_result const r = run({ "--config", config.path, report });
+	EXPECT_EQ(r.status, 0) << r.err;
+	size_t lines = 0;
+	for (char c : r.err)
+		lines += c == '\n';
+	EXPECT_EQ(lines, 51u) << r.err;
+	EXPECT_NE(r.err.find("ombrel-run: " + config.path + ":51:1: warning: <Arg> takes no slot"), std::string::npos);
+	EXPECT_EQ(r.err.find(":52:1: warning:"), std::string::npos);
+	EXPECT_NE(r.err.find("ombrel-run: " + config.path + ": warning: 10 more warnings not shown; "
+	                     "--check shows them all\n"), std::string::npos) << r.err;
+
+	/* --check shows them all, and --strict counts them all */
+	Process_result const check = run({ "--check", "--config", config.path });
+	EXPECT_NE(check.out.find("\n60 warnings\n"), std::string::npos);
+	EXPECT_EQ(run({ "--strict", "--config", config.path, report }).status, 125);
+}
+
+TEST(Launcher, check_loads_no_component)
+{
+	Temp_file const config("<config><arg value=\"x\"/></config>");
+	Process_result const r = run({ "--check", "--config", config.path, "/nonexistent/component.lib.so" });
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(r.err, "");
+	EXPECT_NE(r.out.find("  argv[0] = \"x\"\n"), std::string::npos) << r.out;
+}
+
+TEST(Launcher, check_of_an_unreadable_configuration)
+{
+	Process_result const text = run({ "--check", "--config", "/nonexistent/config.xml" });
+	EXPECT_EQ(text.status, 125);
+	EXPECT_NE(text.err.find("cannot read configuration '/nonexistent/config.xml'"), std::string::npos);
+
+	/* JSON readers get their document all the same */
+	Process_result const json = run({ "--check", "--json", "--config", "/nonexistent/config.xml" });
+	EXPECT_EQ(json.status, 125);
+	nlohmann::json const doc = nlohmann::json::parse(json.out);
+	EXPECT_EQ(doc.at("status"), 125);
+	EXPECT_EQ(doc.at("diagnostics").at(0).at("severity"), "error");
+	EXPECT_EQ(doc.at("diagnostics").at(0).at("message"), "cannot read: No such file or directory");
 }
 
 
@@ -194,16 +306,37 @@ struct Refusal_case
 PRINT_CASE_BY_TEXT(Refusal_case)
 
 Refusal_case const refusal_cases[] = {
-	{ "empty configuration",   { "--config", "CONFIG", report }, "", 125, "config.xml' is empty" },
-	{ "no element",            { "--config", "CONFIG", report }, "just text", 125, "holds no XML element" },
+	{ "empty configuration",   { "--config", "CONFIG", report }, "", 125,
+	  "ombrel-run: CONFIG: error: the text is empty\n" },
+	{ "no element",            { "--config", "CONFIG", report }, "just text", 125,
+	  "ombrel-run: CONFIG:1:1: error: the text holds no XML element\n" },
 	{ "end tag first",         { "--config", "CONFIG", report }, "\n</config>", 125,
-	  "begins with the end tag </config> at line 2" },
+	  "ombrel-run: CONFIG:2:1: error: the text begins with the end tag </config>, not with an element\n" },
 	{ "unclosed root",         { "--config", "CONFIG", report }, "<config>\n<arg value=\"x\"/>", 125,
-	  "is not a well-formed XML element: <config> opened at line 1 is not closed" },
+	  "ombrel-run: CONFIG:1:1: error: <config> is not closed\n" },
+	{ "unclosed inner element", { "--config", "CONFIG", report }, "<config>\n  <vfs><dir>\n</config>", 125,
+	  "ombrel-run: CONFIG:3:1: error: the end tag </config> does not match <dir> opened at 2:8, "
+	  "so <config> opened at 1:1 is not closed\n" },
 	{ "misnamed end tag",      { "--config", "CONFIG", report }, "<config>\n<env key=\"A\">\n</config>", 125,
-	  "the end tag </config> at line 3 does not match <env> opened at line 2" },
+	  "ombrel-run: CONFIG:3:1: error: the end tag </config> does not match <env> opened at 2:1, "
+	  "so <config> opened at 1:1 is not closed\n" },
+	{ "misnamed root end tag", { "--config", "CONFIG", report }, "<config>\n<arg value=\"x\"/>\n</confg>", 125,
+	  "ombrel-run: CONFIG:3:1: error: the end tag </confg> does not match <config> opened at 1:1\n" },
 	{ "unclosed quote",        { "--config", "CONFIG", report }, "<config>\n<arg value=\"x/>\n</config>", 125,
-	  "the double quote at line 2 is never closed" },
+	  "ombrel-run: CONFIG:2:12: error: the double quote is never closed, so <config> opened at 1:1 "
+	  "is not closed\n" },
+	{ "NUL in the content",    { "--config", "CONFIG", report }, std::string("<config>\n\t\0</config>", 20), 125,
+	  "ombrel-run: CONFIG:2:2: error: a NUL byte ends the text inside <config> opened at 1:1\n" },
+	/* open elements far apart, whose distances take several bytes to keep */
+	{ "unclosed far inside",   { "--config", "CONFIG", report },
+	  "<config>" + std::string(20000, ' ') + "<a>" + std::string(300, ' ') + "<b></b>", 125,
+	  "ombrel-run: CONFIG:1:20009: error: <a> opened at 1:20009 is not closed, so <config> opened at 1:1 "
+	  "is not closed either\n" },
+	{ "closed far inside",     { "--config", "CONFIG", report },
+	  "<config>" + std::string(20000, ' ') + "<a>" + std::string(300, ' ') + "</a>", 125,
+	  "ombrel-run: CONFIG:1:1: error: <config> is not closed\n" },
+	{ "from standard input",   { "--config", "-", report }, "", 125,
+	  "ombrel-run: standard input: error: the text is empty\n" },
 	{ "unreadable config",     { "--config", "/nonexistent/config.xml", report }, "", 125,
 	  "cannot read configuration '/nonexistent/config.xml': No such file or directory" },
 	{ "endless zeros",         { "--config", "/dev/zero", report }, "", 125,
@@ -218,6 +351,9 @@ Refusal_case const refusal_cases[] = {
 	{ "missing component",     { "--config", "CONFIG" }, "<c/>", 125, "missing COMPONENT" },
 	{ "no arguments",          { }, "", 125, "missing COMPONENT" },
 	{ "option without value",  { "--config" }, "", 125, "option '--config' needs a value" },
+	{ "json without check",    { "--json", "--config", "CONFIG", report }, "<c/>", 125,
+	  "option '--json' needs '--check'" },
+	{ "check without config",  { "--check" }, "", 125, "option '--check' needs '--config FILE'" },
 	{ "config twice",          { "--config", "CONFIG", "--config", "CONFIG", report }, "<c/>", 125,
 	  "option '--config' given twice" },
 	{ "argument after component", { report, "--fullscreen" }, "", 125,
@@ -260,7 +396,7 @@ TEST_P(Refusal, says_what_is_wrong_and_starts_nothing)
 	EXPECT_EQ(r.status, c.status) << r.err;
 	EXPECT_EQ(r.out, "");
 	EXPECT_EQ(r.err.rfind("ombrel-run: ", 0), 0u) << r.err;
-	EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+	EXPECT_NE(r.err.find(with_path(c.message, config.path)), std::string::npos) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Refusal, testing::ValuesIn(refusal_cases),
@@ -271,7 +407,8 @@ TEST(Launcher, help_and_version)
 {
 	Process_result const help = run({ "--help" });
 	EXPECT_EQ(help.status, 0);
-	EXPECT_EQ(help.out.rfind("Usage: ombrel-run [--config FILE|-] [--log FILE] [--bind|--ro-bind SRC:DST]... COMPONENT\n", 0), 0u);
+	EXPECT_EQ(help.out.rfind("Usage: ombrel-run [--config FILE|-] [--log FILE|-] [--bind|--ro-bind SRC:DST]... "
+	                         "[--strict] COMPONENT\n", 0), 0u);
 
 	Process_result const version = run({ "--version" });
 	EXPECT_EQ(version.status, 0);
@@ -287,8 +424,12 @@ TEST(Platform_plugin, without_initialiser_the_component_stops_before_main)
 	                               "--config", config.path, report });
 	EXPECT_EQ(r.status, 1);
 	EXPECT_EQ(r.out, "");
-	EXPECT_EQ(r.err.size(), 82u);
-	EXPECT_EQ(r.err, plugin_error);
+	/* the launcher's warning about it, then the plug-in error alone */
+	std::string const warning = with_path(warn + "1:9: warning: <env> has no 'key' and no 'value' "
+		"attribute and takes no environ slot; write <env key=\"...\" value=\"...\"/>\n", config.path);
+	ASSERT_EQ(r.err.rfind(warning, 0), 0u) << r.err;
+	EXPECT_EQ(r.err.size() - warning.size(), 82u);
+	EXPECT_EQ(r.err.substr(warning.size()), plugin_error);
 }
 
 TEST(Platform_plugin, initialiser_runs_before_the_configuration_is_read)

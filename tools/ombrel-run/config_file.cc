@@ -8,6 +8,7 @@
 
 #include <xml/xml_node.h>
 
+#include "check/element_problem.h"
 #include "config_file.h"
 
 namespace {
@@ -87,90 +88,50 @@ namespace {
 
 	using Ombrel::Xml_node;
 
-	std::string line_of(std::vector<char> const &text, char const *p)
-	{
-		unsigned long line = 1;
-		for (char const *c = text.data(); c < p; c++)
-			line += (*c == '\n');
-		return "line " + std::to_string(line);
-	}
-
 	std::string name_of(Xml_node::Tag const &tag)
 	{
 		return std::string(tag.name().start(), tag.name().len());
 	}
 
-	/*
-	 * Why the root element is not well-formed: walks its tags with a stack of
-	 * open elements and names the first tag, quote or NUL that breaks it
-	 */
-	std::string explain_unclosed(std::vector<char> const &text, Xml_node::Tag const &root)
+	/* the NUL, unclosed quote or end of text at which the search for a first tag stopped */
+	Config_problem no_element(char const *text, unsigned long len)
 	{
-		using Token = Xml_node::Token;
-		using Tag   = Xml_node::Tag;
-
-		/* lines are counted only for the message, to keep the walk linear */
-		struct Open { std::string name; char const *at; };
-		std::vector<Open> open { { name_of(root), root.token().start() } };
-
-		Token t = root.next_token();
-		for (;;) {
-			t = Xml_node::find_tag(t);
-			if (t.len() == 0)
-				break;
-
-			Tag const tag(t);
-			if (tag.kind() == Tag::START)
-				open.push_back({ name_of(tag), t.start() });
-
-			if (tag.kind() == Tag::END) {
-				if (name_of(tag) != open.back().name)
-					return "the end tag </" + name_of(tag) + "> at " + line_of(text, t.start())
-					     + " does not match <" + open.back().name + "> opened at "
-					     + line_of(text, open.back().at);
-				open.pop_back();
-				if (open.empty())
-					break;
-			}
-			t = tag.next_token();
-		}
-
-		char const *end = text.data() + text.size();
-		if (t.start() && t.start() < end) {
-			if (*t.start() == 0)
-				return "a NUL byte at " + line_of(text, t.start()) + " ends the text inside <"
-				     + open.back().name + "> opened at " + line_of(text, open.back().at);
-			if (*t.start() == '"')
-				return "the double quote at " + line_of(text, t.start()) + " is never closed";
-		}
-		return "<" + open.back().name + "> opened at " + line_of(text, open.back().at) + " is not closed";
+		Xml_node::Token const stop = Xml_node::find_tag(Xml_node::Token(text, len));
+		char const *at = stop.start();
+		if (at && at < text + len && *at == 0)
+			return { at, "a NUL byte ends the text before any XML element" };
+		if (at && at < text + len && *at == '"')
+			return { at, "the double quote is never closed, and no XML element comes before it" };
+		return { text, "the text holds no XML element" };
 	}
 }
 
 
-bool check_config(std::vector<char> const &text, std::string &error)
+bool check_config(char const *text, unsigned long len, Config_problem &problem)
 {
-	if (text.size() >= Xml_node::Token::MAX_TEXT_LEN) {
-		error = "is 4 GiB or larger";
+	if (len >= Xml_node::Token::MAX_TEXT_LEN) {
+		problem = { nullptr, "the text is 4 GiB or larger" };
 		return false;
 	}
 
-	Xml_node::Tags const tags(text.data(), text.size());
+	Xml_node::Tags const tags(text, len);
 	if (tags.valid())
 		return true;
 
 	Xml_node::Tag const &start = tags.start_tag;
+	char const *const end = text + len;
 
-	switch (start.kind()) {
-	case Xml_node::Tag::INVALID:
-		error = text.empty() ? "is empty" : "holds no XML element";
-		break;
-	case Xml_node::Tag::END:
-		error = "begins with the end tag </" + name_of(start) + "> at "
-		      + line_of(text, start.token().start()) + ", not with an element";
-		break;
-	default:
-		error = "is not a well-formed XML element: " + explain_unclosed(text, start);
+	if (len == 0)
+		problem = { text, "the text is empty" };
+	else if (start.kind() == Xml_node::Tag::INVALID)
+		problem = no_element(text, len);
+	else if (start.kind() == Xml_node::Tag::END)
+		problem = { start.token().start(), "the text begins with the end tag </"
+		                                   + name_of(start) + ">, not with an element" };
+	else {
+		Locator locator(text, len);
+		Element_problem const p = element_problem(text, start.token().start(), end, locator);
+		problem = { p.at, p.message };
 	}
 	return false;
 }

@@ -12,6 +12,8 @@
 
 #include <platform/host.h>
 
+#include "check/check_configuration.h"
+#include "check/print_report.h"
 #include "component.h"
 #include "config_file.h"
 #include "namespace_binds.h"
@@ -22,6 +24,8 @@
 #endif
 
 namespace {
+
+	unsigned long const max_run_warnings = 50;
 
 	int failure(std::string const &message, int status = EXIT_LAUNCHER_FAILED)
 	{
@@ -68,14 +72,35 @@ static int launch(int argc, char **argv)
 	/* the configuration is checked before anything is loaded */
 	std::vector<char> config;
 	if (options.has_config) {
-		std::string const name = options.config == "-" ? "standard input" : "'" + options.config + "'";
-		if (!read_config(options.config, config, error))
+		std::string const file = options.config == "-" ? "standard input" : options.config;
+		if (!read_config(options.config, config, error)) {
+			std::string const name = options.config == "-" ? file : "'" + file + "'";
+			/* a JSON reader is owed its document in any case */
+			if (options.check && options.json)
+				print_json_report(Check_report::unreadable(file, error), stdout);
 			return failure("cannot read configuration " + name + ": " + error);
-		if (!check_config(config, error))
-			return failure("configuration " + name + " " + error);
+		}
+
+		/* a normal run lists no sub-nodes and at most a screenful of warnings */
+		Check_limits const limits = options.check ? Check_limits { }
+		                                          : Check_limits { false, max_run_warnings };
+		Check_report const report = check_configuration(file, config.data(), config.size(),
+		                                                STDERR_FILENO, limits);
+		if (options.check) {
+			(options.json ? print_json_report : print_text_report)(report, stdout);
+			return report.status;
+		}
+
+		/* what the system's log will not say, said before the component starts */
+		print_diagnostics(report, stderr);
+		if (report.status == Check_report::MALFORMED)
+			return EXIT_LAUNCHER_FAILED;
+		if (options.strict && report.status == Check_report::WARNINGS)
+			return failure(file + ": error: not started: the configuration draws warnings "
+			               "and --strict is given");
 	}
 
-	if (!options.log.empty()) {
+	if (!options.log.empty() && options.log != "-") {
 		int const fd = open(options.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 		if (fd < 0)
 			return failure("cannot open log file '" + options.log + "': " + strerror(errno));

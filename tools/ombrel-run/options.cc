@@ -3,7 +3,8 @@
 #include "options.h"
 
 char const usage_text[] =
-	"Usage: ombrel-run [--config FILE|-] [--log FILE] [--bind|--ro-bind SRC:DST]... COMPONENT\n"
+	"Usage: ombrel-run [--config FILE|-] [--log FILE|-] [--bind|--ro-bind SRC:DST]... [--strict] COMPONENT\n"
+	"       ombrel-run --check [--json] --config FILE|- [COMPONENT]\n"
 	"\n"
 	"Start COMPONENT, a shared object that defines main and links against\n"
 	"vireon.lib.so, the way the Ombrel framework starts a component.\n"
@@ -11,22 +12,34 @@ char const usage_text[] =
 	"  --config FILE   the root element of FILE is the component's configuration;\n"
 	"                  '-' reads it from standard input. Without it the component\n"
 	"                  has no configuration.\n"
-	"  --log FILE      write log messages to FILE instead of standard error; FILE\n"
-	"                  is opened as the shell's '>' opens it: links followed,\n"
-	"                  created or truncated\n"
+	"  --log FILE      write log messages to FILE instead of standard error ('-'\n"
+	"                  is standard error); FILE is opened as the shell's '>'\n"
+	"                  opens it: links followed, created or truncated\n"
 	"  --bind SRC:DST  present the host file or directory SRC at the absolute path\n"
 	"                  DST to the component, in a private mount namespace; may be\n"
 	"                  given more than once. No part of DST may be a symbolic link\n"
 	"                  or lie under /proc; SRC is opened as given, links followed.\n"
 	"  --ro-bind SRC:DST  the same, read-only\n"
+	"  --check         say what the configuration means and start nothing: each\n"
+	"                  direct sub-node with the slot it takes or why it takes none,\n"
+	"                  warnings for what is passed over in silence, argv and\n"
+	"                  environ as main receives them, and the builder's log lines\n"
+	"  --json          with --check: the same as one JSON document\n"
+	"  --strict        refuse a configuration that draws any warning\n"
 	"  --help          show this text and exit\n"
 	"  --version       show the version and exit\n"
 	"\n"
 	"The component's arguments and environment come from the <arg value=\"...\"/>\n"
 	"and <env key=\"...\" value=\"...\"/> elements of its configuration.\n"
 	"\n"
+	"Warnings and errors about the configuration name FILE:LINE:COLUMN, the\n"
+	"column counting bytes from 1; normal runs print the warnings on standard\n"
+	"error before the component starts.\n"
+	"\n"
 	"Exit status: the component's, or 125 when ombrel-run fails, 126 when the\n"
-	"component cannot be loaded or has no entry point, 127 when it does not exist.\n";
+	"component cannot be loaded or has no entry point, 127 when it does not exist.\n"
+	"With --check: 0 when nothing is worth a warning, 1 when something is, 125\n"
+	"when the configuration is malformed or unreadable.\n";
 
 
 namespace {
@@ -83,6 +96,9 @@ Options parse_options(int argc, char **argv, std::string &error)
 			if (!strcmp(arg, "--")) { options_end = true; continue; }
 			if (!strcmp(arg, "--help") || !strcmp(arg, "-h")) { o.help = true; continue; }
 			if (!strcmp(arg, "--version")) { o.version = true; continue; }
+			if (!strcmp(arg, "--check"))   { o.check   = true; continue; }
+			if (!strcmp(arg, "--json"))    { o.json    = true; continue; }
+			if (!strcmp(arg, "--strict"))  { o.strict  = true; continue; }
 
 			if (option_value("--config", argc, argv, i, value, error)) {
 				if (!error.empty()) break;
@@ -120,7 +136,12 @@ Options parse_options(int argc, char **argv, std::string &error)
 		options_end = true;  /* what follows COMPONENT is no option of ours */
 	}
 
-	if (error.empty() && !o.help && !o.version && o.component.empty())
+	bool const answers = o.help || o.version;
+	if (error.empty() && !answers && o.json && !o.check)
+		error = "option '--json' needs '--check'";
+	if (error.empty() && !answers && o.check && !o.has_config)
+		error = "option '--check' needs '--config FILE'";
+	if (error.empty() && !answers && !o.check && o.component.empty())
 		error = "missing COMPONENT";
 
 	return o;

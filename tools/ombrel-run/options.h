@@ -13,8 +13,11 @@ struct Options
 	bool              help     = false;
 	bool              version  = false;
 	bool              has_config = false;
+	bool              check    = false;  /* say what the configuration means, start nothing */
+	bool              json     = false;  /* the check's report as JSON */
+	bool              strict   = false;  /* a warning refuses the configuration */
 	std::string       config;          /* file, or "-" for standard input */
-	std::string       log;             /* empty: standard error */
+	std::string       log;             /* empty or "-": standard error */
 	std::vector<Bind> binds;
 	std::string       component;
 };

@@ -1,0 +1,175 @@
+/*
+ * The launcher's configuration check over arbitrary bytes: it never
+ * crashes, its argv, environ and log lines are those of the builder run
+ * on its own, the sub-nodes it lists as taking a slot are as many as the
+ * builder fills, the log lines it expects of them are the builder's, it
+ * calls malformed exactly what the reader refuses, its walk over the
+ * passed-over text meets each sub-node where the reader's walk does,
+ * every place it names lies in the text and each sub-node's is its '<',
+ * its JSON report parses, and the limited check of a normal run counts
+ * the same warnings.
+ */
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <builder/populate_args_and_env.h>
+#include <check/check_configuration.h>
+#include <check/print_report.h>
+#include <platform/host.h>
+
+#include "fuzz_check.h"
+
+namespace {
+
+int log_fd = -1;
+
+std::vector<std::string> take_log()
+{
+	std::string text;
+	char buf[4096];
+	off_t at = 0;
+	for (ssize_t n; (n = pread(log_fd, buf, sizeof(buf), at)) > 0; at += n)
+		text.append(buf, (size_t)n);
+	if (ftruncate(log_fd, 0) != 0 || lseek(log_fd, 0, SEEK_SET) != 0)
+		abort();
+
+	std::vector<std::string> lines;
+	size_t pos = 0;
+	for (size_t nl; (nl = text.find('\n', pos)) != std::string::npos; pos = nl + 1)
+		lines.push_back(text.substr(pos, nl - pos));
+	return lines;
+}
+
+struct Built
+{
+	bool configured = false;
+	std::vector<std::string> argv, environ, log;
+};
+
+/* the builder on its own, as the start-up runs it */
+Built build(char const *text, size_t size)
+{
+	Libc::Env env(text, size);
+	int    argc = 0;
+	char **argv = nullptr;
+	char **envp = nullptr;
+	populate_args_and_env(env, argc, argv, envp);
+
+	Built b;
+	b.configured = env.config_hand_overs() > 0;
+	for (int i = 0; i < argc; i++)
+		b.argv.push_back(argv[i]);
+	if (b.configured && argc == 0)
+		b.argv.push_back("vireon");
+	for (char **e = envp; e && *e; e++)
+		b.environ.push_back(*e);
+	b.log = take_log();
+
+	if (argv && (argc > 0 || envp[0])) {
+		for (int i = 0; i < argc; i++) free(argv[i]);
+		for (char **e = envp; *e; e++) free(*e);
+		free(argv);
+	}
+	return b;
+}
+
+std::string printed(void (*print)(Check_report const &, FILE *), Check_report const &report)
+{
+	char  *buf = nullptr;
+	size_t len = 0;
+	FILE *out = open_memstream(&buf, &len);
+	print(report, out);
+	fclose(out);
+	std::string const text(buf, len);
+	free(buf);
+	return text;
+}
+
+} // namespace
+
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+	log_fd = memfd_create("log", MFD_CLOEXEC);
+	Ombrel::Host::log_to(log_fd);
+	return 0;
+}
+
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
+{
+	char const *text = (char const *)data;
+	Built const built = build(text, size);
+	Check_report const report = check_configuration("fuzz", text, size, log_fd);
+	FUZZ_CHECK(take_log().empty(), "the check's builder run wrote on the component's log");
+
+	/* a normal run's limited check counts the same warnings, keeps fewer */
+	Check_report const limited = check_configuration("fuzz", text, size, log_fd, { false, 3 });
+	FUZZ_CHECK(limited.status == report.status && limited.warnings() == report.warnings(),
+	           "the limited check counts %lu warnings, the full one %lu", limited.warnings(), report.warnings());
+	FUZZ_CHECK(limited.diagnostics.size() <= 3 && limited.sub_nodes.empty(), "the limits are not kept");
+	FUZZ_CHECK(limited.argv == report.argv && limited.environ == report.environ, "vectors differ");
+
+	/* the JSON report parses whatever the bytes, and the text report prints */
+	nlohmann::json const json = nlohmann::json::parse(printed(print_json_report, report));
+	FUZZ_CHECK(json.at("status") == (int)report.status, "JSON status");
+	printed(print_text_report, report);
+
+	if (!built.configured) {
+		FUZZ_CHECK(report.status == Check_report::MALFORMED, "a text the reader refuses is not malformed");
+		FUZZ_CHECK(report.diagnostics.size() == 1 && report.diagnostics[0].severity == Diagnostic::ERROR,
+		           "a malformed text has one error");
+		return 0;
+	}
+	FUZZ_CHECK(report.status != Check_report::MALFORMED, "a configuration the reader reads is malformed");
+	FUZZ_CHECK(report.walks_agree, "the check met a sub-node elsewhere than the reader");
+	FUZZ_CHECK((report.status == Check_report::WARNINGS) == (report.warnings() > 0), "status and warnings");
+
+	FUZZ_CHECK(report.argv == built.argv, "argv differs from the builder's");
+	FUZZ_CHECK(report.environ == built.environ, "environ differs from the builder's");
+	FUZZ_CHECK(report.log == built.log, "log differs from the builder's");
+
+	size_t args = 0, envs = 0;
+	std::vector<std::string> expected_log;
+	for (Sub_node const &n : report.sub_nodes) {
+		args += n.vector == Sub_node::ARGV;
+		envs += n.vector == Sub_node::ENVIRON;
+		expected_log.insert(expected_log.end(), n.log.begin(), n.log.end());
+		FUZZ_CHECK(n.at.known(), "a sub-node without a place");
+	}
+	FUZZ_CHECK(report.default_argv ? args == 0 : args == built.argv.size(),
+	           "%zu sub-nodes take argv slots, the builder filled %zu", args, built.argv.size());
+	FUZZ_CHECK(envs == built.environ.size(), "%zu sub-nodes take environ slots, the builder filled %zu",
+	           envs, built.environ.size());
+	FUZZ_CHECK(expected_log == built.log, "the check expects other log lines than the builder writes");
+
+	/* a place lies in the text, and a sub-node's is the '<' of its start tag */
+	std::vector<size_t> line_starts { 0 };
+	for (size_t i = 0; i < size; i++)
+		if (text[i] == '\n')
+			line_starts.push_back(i + 1);
+	auto offset = [&] (Place const &at) -> size_t {
+		if (!at.known() || at.line > line_starts.size() || at.column < 1)
+			return ~(size_t)0;
+		size_t const line_end = at.line < line_starts.size() ? line_starts[at.line] : size + 1;
+		size_t const o = line_starts[at.line - 1] + at.column - 1;
+		return o < line_end ? o : ~(size_t)0;
+	};
+	for (Sub_node const &n : report.sub_nodes) {
+		size_t const o = offset(n.at);
+		FUZZ_CHECK(o < size && text[o] == '<', "sub-node <%s> placed at %lu:%lu, not at a '<'",
+		           n.name.c_str(), n.at.line, n.at.column);
+	}
+	for (Diagnostic const &d : report.diagnostics) {
+		FUZZ_CHECK(d.severity == Diagnostic::WARNING, "an error in a readable configuration");
+		FUZZ_CHECK(offset(d.at) <= size, "place %lu:%lu outside the text", d.at.line, d.at.column);
+	}
+	return 0;
+}

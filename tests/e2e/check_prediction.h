@@ -1,0 +1,67 @@
+#pragma once
+
+/*
+ * What the report component prints for argv and environ, as predicted
+ * by 'ombrel-run --check --json': both must agree byte for byte.
+ */
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "../support/process.h"
+
+inline std::string from_hex(std::string const &hex)
+{
+	std::string bytes;
+	for (size_t i = 0; i + 1 < hex.size(); i += 2)
+		bytes += (char)std::stoi(hex.substr(i, 2), nullptr, 16);
+	return bytes;
+}
+
+/* the report's lines from "argc=" through the environment's terminating line */
+inline std::string predicted_report(nlohmann::json const &check)
+{
+	std::string out;
+	auto const &argv = check.at("argv");
+	out += "argc=" + std::to_string(argv.size()) + "\n";
+	for (size_t i = 0; i < argv.size(); i++)
+		out += "argv[" + std::to_string(i) + "]=" + from_hex(argv[i].at("hex")) + "\n";
+	out += "argv[" + std::to_string(argv.size()) + "]=null\n";
+	if (!from_hex(argv[0].at("hex")).empty())
+		out += "argv[0] writable=yes\n";
+	out += "envp is environ=yes\n";
+
+	auto const &environ = check.at("environ");
+	for (size_t i = 0; i < environ.size(); i++)
+		out += "environ[" + std::to_string(i) + "]=" + from_hex(environ[i].at("hex")) + "\n";
+	return out + "environ[" + std::to_string(environ.size()) + "]=null\n";
+}
+
+struct Agreement
+{
+	bool        agrees;
+	std::string why;
+};
+
+/* --check on the file against what the component receives when started with it */
+inline Agreement check_agrees_with_component(std::string const &launcher, std::string const &component,
+                                             std::string const &config)
+{
+	Process_result const check = run_process({ launcher, "--check", "--json", "--config", config });
+	nlohmann::json const report = nlohmann::json::parse(check.out);
+	Process_result const run = run_process({ launcher, "--config", config, component });
+
+	if (report.at("status") == 125) {
+		if (run.status == 125 && run.out.empty())
+			return { true, "" };
+		return { false, "--check refuses it, the launcher does not: " + run.err };
+	}
+	if (check.status != report.at("status"))
+		return { false, "--check's exit status is not the report's status" };
+
+	std::string const predicted = predicted_report(report);
+	if (run.out.rfind(predicted, 0) != 0)
+		return { false, "--check predicts\n" + predicted + "the component received\n" + run.out };
+	return { true, "" };
+}

@@ -1,0 +1,67 @@
+#include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <builder/populate_args_and_env.h>
+#include <platform/host.h>
+
+#include "builder_run.h"
+
+namespace {
+
+	std::vector<std::string> lines_of(int fd)
+	{
+		std::string all;
+		char buf[4096];
+		off_t at = 0;
+		for (ssize_t n; (n = pread(fd, buf, sizeof(buf), at)) > 0; at += n)
+			all.append(buf, (size_t)n);
+
+		std::vector<std::string> lines;
+		size_t pos = 0;
+		for (size_t nl; (nl = all.find('\n', pos)) != std::string::npos; pos = nl + 1)
+			lines.push_back(all.substr(pos, nl - pos));
+		return lines;
+	}
+}
+
+
+Builder_result run_builder(char const *text, unsigned long len, int log_fd)
+{
+	int const capture = memfd_create("ombrel-run-check-log", MFD_CLOEXEC);
+	Ombrel::Host::log_to(capture >= 0 ? capture : log_fd);
+
+	Libc::Env env(text, len);
+	int    argc = 0;
+	char **argv = nullptr;
+	char **envp = nullptr;
+	populate_args_and_env(env, argc, argv, envp);
+
+	Ombrel::Host::log_to(log_fd);
+
+	Builder_result r;
+	if (capture >= 0) {
+		r.log = lines_of(capture);
+		close(capture);
+	}
+
+	for (int i = 0; i < argc; i++)
+		r.argv.push_back(argv[i]);
+	/* what the start-up gives main when no argument is configured */
+	if (argc == 0) {
+		r.argv.push_back("vireon");
+		r.default_argv = true;
+	}
+	for (char **e = envp; e && *e; e++)
+		r.environ.push_back(*e);
+
+	/* the shared empty vectors of an empty configuration are not ours */
+	if (argv && (argc > 0 || envp[0])) {
+		for (int i = 0; i < argc; i++)
+			free(argv[i]);
+		for (char **e = envp; *e; e++)
+			free(*e);
+		free(argv);
+	}
+	return r;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+/*
+ * The real builder run on a configuration inside the launcher: what main
+ * receives and what the builder writes on the log, in order
+ */
+
+#include <string>
+#include <vector>
+
+struct Builder_result
+{
+	std::vector<std::string> argv;     /* as main receives it, the default included */
+	std::vector<std::string> environ;
+	std::vector<std::string> log;      /* one entry per message */
+	bool default_argv = false;         /* no <arg> took a slot */
+};
+
+/*
+ * The log is caught in a memory file while the builder runs and then
+ * handed back to 'log_fd'. Like the component, the check stops the
+ * process when memory runs out while the vectors are built.
+ */
+Builder_result run_builder(char const *text, unsigned long len, int log_fd);

@@ -1,0 +1,86 @@
+#pragma once
+
+/* What the configuration check finds, for the text and the JSON report */
+
+#include <string>
+#include <vector>
+
+#include "place.h"
+
+struct Diagnostic
+{
+	enum Severity { WARNING, ERROR };
+
+	Severity    severity;
+	Place       at;
+	std::string message;
+	std::string hint;      /* how to mend it, may be empty */
+};
+
+/* one direct sub-node of the configuration, as the walk meets it */
+struct Sub_node
+{
+	enum Vector { NONE, ARGV, ENVIRON };
+
+	Place       at;              /* of its start tag */
+	std::string name;
+	Vector      vector = NONE;   /* the vector it takes a slot in */
+	unsigned long index = 0;     /* the slot */
+	char const *why = nullptr;   /* why it takes none */
+	std::vector<std::string> log { };  /* the builder's lines for it */
+
+	/* "argv[2]", "environ[0]", or empty */
+	static std::string slot(Vector vector, unsigned long index)
+	{
+		if (vector == NONE)
+			return "";
+		return (vector == ARGV ? "argv[" : "environ[") + std::to_string(index) + "]";
+	}
+
+	std::string slot() const { return slot(vector, index); }
+};
+
+struct Check_report
+{
+	enum Status { CLEAN = 0, WARNINGS = 1, MALFORMED = 125 };
+
+	std::string file;      /* as messages name it */
+	Status      status = CLEAN;
+
+	std::string root;      /* the configuration element's name */
+	Place       root_at;
+	std::vector<Sub_node> sub_nodes;
+
+	/* the check's walk over passed-over text met each sub-node where the
+	 * reader's walk met it: false is a fault of the check, for the tests */
+	bool          walks_agree = true;
+
+	Place         walk_end;          /* where the walk over the sub-nodes ends */
+	bool          walk_complete = true;
+	unsigned long unread = 0;        /* elements after an early end */
+
+	std::vector<Diagnostic> diagnostics;   /* in document order */
+	unsigned long unlisted_warnings = 0;   /* beyond the limit asked for */
+
+	/* what main receives and the log receives */
+	std::vector<std::string> argv, environ, log;
+	bool default_argv = false;
+
+	/* the report on a file that cannot be read, for 'why' */
+	static Check_report unreadable(std::string const &file, std::string const &why)
+	{
+		Check_report r;
+		r.file   = file;
+		r.status = MALFORMED;
+		r.diagnostics.push_back({ Diagnostic::ERROR, { }, "cannot read: " + why, "" });
+		return r;
+	}
+
+	unsigned long warnings() const
+	{
+		unsigned long n = 0;
+		for (Diagnostic const &d : diagnostics)
+			n += d.severity == Diagnostic::WARNING;
+		return n + unlisted_warnings;
+	}
+};

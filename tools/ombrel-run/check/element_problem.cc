@@ -1,0 +1,156 @@
+#include <cstdint>
+#include <cstring>
+#include <deque>
+
+#include "element_problem.h"
+#include "markup_walk.h"
+
+using Ombrel::Xml_node;
+
+namespace {
+
+	bool same_name(Xml_node::Tag const &a, Xml_node::Tag const &b)
+	{
+		return a.name().len() == b.name().len()
+		    && !memcmp(a.name().start(), b.name().start(), a.name().len());
+	}
+
+	/* "<name>", built by appending: GCC 12 warns falsely about "<" + a temporary */
+	std::string bracketed(Xml_node::Tag const &tag, char const *opening = "<")
+	{
+		std::string s = opening;
+		s.append(tag.name().start(), tag.name().len());
+		return s += ">";
+	}
+
+	Xml_node::Tag tag_at(char const *p, char const *end)
+	{
+		return Xml_node::Tag(Xml_node::Token(p, (unsigned long)(end - p)));
+	}
+
+	/*
+	 * Positions of the open start tags, each kept as its distance to the
+	 * one below in 7-bit groups, the first group of each marked by its high
+	 * bit so that the top can be read backwards: a nesting of short tags
+	 * costs one byte per level. A deque grows without copying.
+	 */
+	class Position_stack
+	{
+		private:
+
+			std::deque<uint8_t> _bytes { };
+			char const         *_top = nullptr;
+			char const         *_base;
+
+		public:
+
+			explicit Position_stack(char const *base) : _base(base) { }
+
+			bool        empty() const { return _bytes.empty(); }
+			char const *top()   const { return _top; }
+
+			void push(char const *p)
+			{
+				uint64_t const delta = (uint64_t)(p - (_top ? _top : _base));
+				int groups = 1;
+				while (groups < 10 && delta >> (7 * groups))
+					groups++;
+				for (int g = groups - 1; g >= 0; g--)
+					_bytes.push_back((uint8_t)(((delta >> (7 * g)) & 0x7f) | (g == groups - 1 ? 0x80 : 0)));
+				_top = p;
+			}
+
+			void pop()
+			{
+				uint64_t delta = 0;
+				for (int shift = 0; ; shift += 7) {
+					uint8_t const b = _bytes.back();
+					_bytes.pop_back();
+					delta |= (uint64_t)(b & 0x7f) << shift;
+					if (b & 0x80)
+						break;
+				}
+				_top = _bytes.empty() ? nullptr : _top - delta;
+			}
+	};
+
+	struct Pairing : Markup_visitor
+	{
+		char const *text, *end;
+		Position_stack open;
+
+		/* the first end tag whose name is not that of the element it closes */
+		char const *mismatch_end = nullptr, *mismatch_start = nullptr;
+		char const *closing_end  = nullptr;  /* the end tag that closed the outermost */
+		char const *stop         = nullptr;  /* the NUL or quote the walk stopped at */
+
+		Pairing(char const *text, char const *start, char const *end)
+		: text(text), end(end), open(text) { open.push(start); }
+
+		char const *innermost() const { return open.top(); }
+
+		bool tag(Tag const &tag, char const *at, char const *) override
+		{
+			if (tag.kind() == Tag::START)
+				open.push(at);
+			if (tag.kind() != Tag::END)
+				return true;
+
+			Tag const opening = tag_at(innermost(), end);
+			if (!mismatch_end && !same_name(opening, tag)) {
+				mismatch_end   = at;
+				mismatch_start = innermost();
+			}
+			open.pop();
+			if (open.empty()) {
+				closing_end = at;
+				return false;
+			}
+			return true;
+		}
+
+		void stopped(char const *at) override { stop = at; }
+	};
+}
+
+
+std::string place_text(Place const &place)
+{
+	return std::to_string(place.line) + ":" + std::to_string(place.column);
+}
+
+
+Element_problem element_problem(char const *text, char const *start, char const *end,
+                                Locator &locator)
+{
+	Pairing pairing(text, start, end);
+	walk_markup(tag_at(start, end).next_token().start(), end, pairing);
+
+	auto opened = [&] (char const *p) {
+		return bracketed(tag_at(p, end)) + " opened at " + place_text(locator.at(p)); };
+	auto mismatch = [&] {
+		return "the end tag " + bracketed(tag_at(pairing.mismatch_end, end), "</") + " does not match "
+		     + opened(pairing.mismatch_start); };
+
+	/* the element's own end tag carries another name */
+	if (pairing.closing_end)
+		return pairing.mismatch_end
+		     ? Element_problem { pairing.mismatch_end, mismatch() }
+		     : Element_problem { start, opened(start) + " is not well-formed" };
+
+	std::string const outermost = opened(start);
+
+	/* an inner end tag of another name is the likely cause */
+	if (pairing.mismatch_end)
+		return { pairing.mismatch_end, mismatch() + ", so " + outermost + " is not closed" };
+
+	if (pairing.stop && *pairing.stop == 0)
+		return { pairing.stop, "a NUL byte ends the text inside " + opened(pairing.innermost()) };
+	if (pairing.stop)
+		return { pairing.stop, "the double quote is never closed, so " + outermost + " is not closed" };
+
+	char const *innermost = pairing.innermost();
+	return { innermost, innermost == start ? bracketed(tag_at(start, end)) + " is not closed"
+	                                       : opened(innermost) + " is not closed, so " + outermost
+	                                         + " is not closed either" };
+}

@@ -1,0 +1,37 @@
+#include "escape.h"
+
+namespace { char const digits[] = "0123456789abcdef"; }
+
+std::string quoted(std::string_view s)
+{
+	std::string out = "\"";
+	for (unsigned char c : s) {
+		switch (c) {
+		case '\n': out += "\\n";  continue;
+		case '\t': out += "\\t";  continue;
+		case '\r': out += "\\r";  continue;
+		case '"':  out += "\\\""; continue;
+		case '\\': out += "\\\\"; continue;
+		}
+		if (c >= 0x20 && c < 0x7f)
+			out += (char)c;
+		else {
+			out += "\\x";
+			out += digits[c >> 4];
+			out += digits[c & 15];
+		}
+	}
+	return out + "\"";
+}
+
+
+std::string hex(std::string_view s)
+{
+	std::string out;
+	out.reserve(s.size() * 2);
+	for (unsigned char c : s) {
+		out += digits[c >> 4];
+		out += digits[c & 15];
+	}
+	return out;
+}
