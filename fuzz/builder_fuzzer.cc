@@ -12,31 +12,18 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <builder/populate_args_and_env.h>
-#include <platform/host.h>
 #include <reference/xml/xml_node.h>
+#include <support/log_capture.h>
 
 #include "fuzz_check.h"
 
 namespace {
 
-int log_fd = -1;
-
-std::string take_log()
-{
-	std::string text;
-	char buf[4096];
-	off_t at = 0;
-	for (ssize_t n; (n = pread(log_fd, buf, sizeof(buf), at)) > 0; at += n)
-		text.append(buf, (size_t)n);
-	/* the log writes at the file offset: rewind it with the truncation */
-	if (ftruncate(log_fd, 0) != 0 || lseek(log_fd, 0, SEEK_SET) != 0)
-		abort();
-	return text;
-}
+/* the host log, kept for the whole run */
+Log_capture *log_capture;
 
 /* what the builder must produce, found with the reference reader */
 struct Expected
@@ -103,8 +90,7 @@ struct Expected
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-	log_fd = memfd_create("log", MFD_CLOEXEC);
-	Ombrel::Host::log_to(log_fd);
+	log_capture = new Log_capture;
 	return 0;
 }
 
@@ -148,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 
 	std::string const key_line   = "<env> node lacks 'key' attribute\n";
 	std::string const value_line = "<env> node lacks 'value' attribute\n";
-	std::string log = take_log();
+	std::string log = log_capture->take();
 	FUZZ_CHECK(log == expected.log, "log, in this order: %s", log.c_str());
 	int keys = 0, values = 0;
 	while (!log.empty()) {

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -22,30 +21,16 @@
 #include <builder/populate_args_and_env.h>
 #include <check/check_configuration.h>
 #include <check/print_report.h>
-#include <platform/host.h>
+#include <support/log_capture.h>
 
 #include "fuzz_check.h"
 
 namespace {
 
-int log_fd = -1;
+/* the host log, kept for the whole run */
+Log_capture *log_capture;
 
-std::vector<std::string> take_log()
-{
-	std::string text;
-	char buf[4096];
-	off_t at = 0;
-	for (ssize_t n; (n = pread(log_fd, buf, sizeof(buf), at)) > 0; at += n)
-		text.append(buf, (size_t)n);
-	if (ftruncate(log_fd, 0) != 0 || lseek(log_fd, 0, SEEK_SET) != 0)
-		abort();
-
-	std::vector<std::string> lines;
-	size_t pos = 0;
-	for (size_t nl; (nl = text.find('\n', pos)) != std::string::npos; pos = nl + 1)
-		lines.push_back(text.substr(pos, nl - pos));
-	return lines;
-}
+std::vector<std::string> take_log() { return Log_capture::lines_of(log_capture->take()); }
 
 struct Built
 {
@@ -97,8 +82,7 @@ std::string printed(void (*print)(Check_report const &, FILE *), Check_report co
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-	log_fd = memfd_create("log", MFD_CLOEXEC);
-	Ombrel::Host::log_to(log_fd);
+	log_capture = new Log_capture;
 	return 0;
 }
 
@@ -107,11 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 {
 	char const *text = (char const *)data;
 	Built const built = build(text, size);
-	Check_report const report = check_configuration("fuzz", text, size, log_fd);
+	Check_report const report = check_configuration("fuzz", text, size, log_capture->fd);
 	FUZZ_CHECK(take_log().empty(), "the check's builder run wrote on the component's log");
 
 	/* a normal run's limited check counts the same warnings, keeps fewer */
-	Check_report const limited = check_configuration("fuzz", text, size, log_fd, { false, 3 });
+	Check_report const limited = check_configuration("fuzz", text, size, log_capture->fd, { false, 3 });
 	FUZZ_CHECK(limited.status == report.status && limited.warnings() == report.warnings(),
 	           "the limited check counts %lu warnings, the full one %lu", limited.warnings(), report.warnings());
 	FUZZ_CHECK(limited.diagnostics.size() <= 3 && limited.sub_nodes.empty(), "the limits are not kept");

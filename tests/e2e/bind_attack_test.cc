@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/process.h"
+#include "../support/readable_by_others.h"
 
 namespace {
 
@@ -216,18 +217,6 @@ std::string configuration(Attack_case const &c, std::string const &scratch)
 	if (c.read_files.empty())
 		return "";
 	return "<config><env key=\"READ_FILES\" value=\"" + replaced(c.read_files, scratch) + "\"/></config>";
-}
-
-/* whether user 'nobody' can reach and read 'path' */
-bool readable_by_others(std::string path)
-{
-	struct stat st;
-	if (stat(path.c_str(), &st) != 0 || !(st.st_mode & S_IROTH))
-		return false;
-	while ((path = path.substr(0, path.rfind('/'))).size())
-		if (stat(path.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
-			return false;
-	return true;
 }
 
 /* how to start the launcher as root, or as an unprivileged user; empty: cannot */

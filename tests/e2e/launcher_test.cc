@@ -12,6 +12,7 @@
 
 #include "../support/printable.h"
 #include "../support/process.h"
+#include "../support/readable_by_others.h"
 #include "check_prediction.h"
 
 namespace {
@@ -518,22 +519,6 @@ TEST(Artefacts, launcher_exports_no_main)
 	EXPECT_EQ(r.out.find(" main\n"), std::string::npos) << r.out;
 }
 
-
-namespace {
-
-/* whether user 'nobody' can reach and read 'path' */
-bool readable_by_others(std::string path)
-{
-	struct stat st;
-	if (stat(path.c_str(), &st) != 0 || !(st.st_mode & S_IROTH))
-		return false;
-	while ((path = path.substr(0, path.rfind('/'))).size())
-		if (stat(path.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
-			return false;
-	return true;
-}
-
-} // namespace
 
 TEST(Bind, works_for_an_unprivileged_user_through_a_user_namespace)
 {

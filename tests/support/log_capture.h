@@ -2,6 +2,7 @@
 
 /* Collects the host log's lines in a memory file for the lifetime of the object */
 
+#include <cstdlib>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -26,13 +27,24 @@ struct Log_capture
 		return all;
 	}
 
-	std::vector<std::string> lines() const
+	/* the text so far, leaving the log empty: it writes at the file's
+	 * offset, so the truncation rewinds that too */
+	std::string take()
+	{
+		std::string const all = text();
+		if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0)
+			abort();
+		return all;
+	}
+
+	static std::vector<std::string> lines_of(std::string const &all)
 	{
 		std::vector<std::string> out;
-		std::string const all = text();
 		size_t pos = 0;
 		for (size_t nl; (nl = all.find('\n', pos)) != std::string::npos; pos = nl + 1)
 			out.push_back(all.substr(pos, nl - pos));
 		return out;
 	}
+
+	std::vector<std::string> lines() const { return lines_of(text()); }
 };
