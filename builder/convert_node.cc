@@ -44,25 +44,12 @@ namespace {
 		});
 	}
 
-	void convert_env(Xml_node const &node, Node_slot const &slot,
-	                 char **&envp, int &env_index)
+	/* the string of an <env> with several "key" or "value" attributes */
+	void convert_env(Xml_node const &node, char **&envp, int &env_index)
 	{
-		/* a node lacking both gets both lines, "key" first */
-		bool const has_key = slot.keys > 0, has_value = slot.values > 0;
-		if (!has_key)
-			log_missing_attribute("key");
-		if (!has_value)
-			log_missing_attribute("value");
-		if (!has_key || !has_value)
-			return;
-
 		unsigned long capacity = 2;  /* "=" and the terminating NUL */
-		if (slot.keys == 1 && slot.values == 1)
-			capacity += slot.key.len + slot.value.len;
-		else {
-			node.find_attribute("key",   [&] (Xml_attribute const &a) { capacity += a.value_text().len; });
-			node.find_attribute("value", [&] (Xml_attribute const &a) { capacity += a.value_text().len; });
-		}
+		node.find_attribute("key",   [&] (Xml_attribute const &a) { capacity += a.value_text().len; });
+		node.find_attribute("value", [&] (Xml_attribute const &a) { capacity += a.value_text().len; });
 
 		envp[env_index] = (char *)allocate(capacity);
 
@@ -72,24 +59,29 @@ namespace {
 		/* it holds no NUL, so it takes the one-go copy of value texts */
 		Xml_attribute::Value_text const equals_sign { "=", 1 };
 
-		/* the key comes first, whatever the attribute order in the tag; a
-		 * node with one of each, as most are, needs no further walks */
-		if (slot.keys == 1 && slot.values == 1) {
-			builder.append(slot.key);
-			builder.append(equals_sign);
-			builder.append(slot.value);
-		} else {
-			node.find_attribute("key", append);
-			builder.append(equals_sign);
-			node.find_attribute("value", append);
-		}
+		/* the key comes first, whatever the attribute order in the tag */
+		node.find_attribute("key", append);
+		builder.append(equals_sign);
+		node.find_attribute("value", append);
 
 		env_index++;
 	}
 }
 
 
-void convert_node(Xml_node const &node, Node_slot const &slot,
+bool converts_from_slot(Node_slot const &slot)
+{
+	switch (slot.type) {
+	case Node_slot::ARG: return slot.values <= 1;
+	case Node_slot::ENV: return slot.vector() != Node_slot::ENVP
+	                         || (slot.keys == 1 && slot.values == 1);
+	case Node_slot::OTHER: return true;
+	}
+	return true;
+}
+
+
+void convert_slot(Node_slot const &slot,
                   char **&argv, int &arg_index,
                   char **&envp, int &env_index)
 {
@@ -98,20 +90,53 @@ void convert_node(Xml_node const &node, Node_slot const &slot,
 		/* an <arg> without "value" takes no slot */
 		if (slot.vector() != Node_slot::ARGV)
 			return;
-
-		/* one "value", as most have, is copied from the walk that found it */
-		if (slot.values == 1)
-			argv[arg_index] = copy_of(slot.value);
-		else
-			store_arg_value(node, "value", argv, arg_index);
-		arg_index++;
+		argv[arg_index++] = copy_of(slot.value);
 		return;
 	case Node_slot::ENV:
-		convert_env(node, slot, envp, env_index);
+		{
+			/* a node lacking both gets both lines, "key" first */
+			if (slot.keys == 0)
+				log_missing_attribute("key");
+			if (slot.values == 0)
+				log_missing_attribute("value");
+			if (slot.vector() != Node_slot::ENVP)
+				return;
+
+			/*
+			 * KEY=VALUE and its NUL fill the block exactly, so no piece
+			 * can be cut: the bytes the bounded builder writes, each copy
+			 * ending in a NUL that the next piece overwrites
+			 */
+			unsigned long const key_len = slot.key.len;
+			char *s = (char *)allocate(key_len + slot.value.len + 2);
+			envp[env_index] = s;
+			copy_text(s, slot.key);
+			s[key_len] = '=';
+			copy_text(s + key_len + 1, slot.value);
+			env_index++;
+		}
 		return;
 	case Node_slot::OTHER:
 		return;
 	}
+}
+
+
+void convert_node(Xml_node const &node, Node_slot const &slot,
+                  char **&argv, int &arg_index,
+                  char **&envp, int &env_index)
+{
+	if (converts_from_slot(slot)) {
+		convert_slot(slot, argv, arg_index, envp, env_index);
+		return;
+	}
+
+	/* several "value" attributes of an <arg>, or several of an <env> */
+	if (slot.type == Node_slot::ARG) {
+		store_arg_value(node, "value", argv, arg_index);
+		arg_index++;
+	} else
+		convert_env(node, envp, env_index);
 }
 
 

@@ -48,8 +48,11 @@ void populate_args_and_env(Libc::Env &env, int &argc, char **&argv, char **&envp
 		envp = block + argc + 1;
 
 		int arg_index = 0, env_index = 0;
-		found.for_each(config, [&] (Xml_node const &n, Node_slot const &slot) {
-			convert_node(n, slot, argv, arg_index, envp, env_index); });
+		found.for_each(config,
+			[&] (Node_slot const &slot) {
+				convert_slot(slot, argv, arg_index, envp, env_index); },
+			[&] (Xml_node const &n, Node_slot const &slot) {
+				convert_node(n, slot, argv, arg_index, envp, env_index); });
 
 		argv[arg_index] = nullptr;
 		envp[env_index] = nullptr;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../support/printable.h"
+#include <builder/found_sub_nodes.h>
+
 #include "built_vectors.h"
 
 using Strings = std::vector<std::string>;
@@ -170,11 +172,12 @@ struct Contribution
 	std::vector<unsigned long> sizes = { };
 };
 
-/* the i-th sub-node of a cycle through every kind the builder tells apart */
-Contribution sub_node(unsigned i)
+/* sub-node number 'i' of one of the nine kinds the builder tells apart
+ * (2, 3 and 8 have several "value" or "key" attributes) */
+Contribution sub_node(unsigned i, unsigned kind)
 {
 	std::string const n = std::to_string(i);
-	switch (i % 9) {
+	switch (kind) {
 	case 0:  return { "<arg value=\"a" + n + "\"/>", { "a" + n }, { }, { }, { n.size() + 2 } };
 	case 1:  return { "<!-- c --><env key=\"K" + n + "\" value=\"v\"/>", { }, { "K" + n + "=v" }, { }, { n.size() + 4 } };
 	case 2:  return { "<arg value=\"x\" value=\"y" + n + "\"/>", { "y" + n }, { }, { }, { 2, n.size() + 2 } };
@@ -188,6 +191,35 @@ Contribution sub_node(unsigned i)
 	}
 }
 
+/* what a configuration of 'kinds', in order, must give */
+struct Generated
+{
+	std::string  text = "<config>\n";
+	Contribution expected;
+
+	Generated(std::vector<unsigned> const &kinds, bool malformed_after)
+	{
+		for (unsigned i = 0; i < kinds.size(); i++) {
+			Contribution const c = sub_node(i, kinds[i]);
+			text += "  " + c.text + "\n";
+			expected.args.insert(expected.args.end(), c.args.begin(), c.args.end());
+			expected.envs.insert(expected.envs.end(), c.envs.begin(), c.envs.end());
+			expected.log.insert(expected.log.end(), c.log.begin(), c.log.end());
+			expected.sizes.insert(expected.sizes.end(), c.sizes.begin(), c.sizes.end());
+		}
+		if (malformed_after)
+			text += "  <x></y>\n  <arg value=\"after\"/>\n  <env key=\"A\" value=\"1\"/>\n";
+		text += "</config>\n";
+
+		/* nothing counted: no block, no conversion and so no log */
+		if (expected.args.empty() && expected.envs.empty())
+			expected = Contribution { };
+		else
+			expected.sizes.insert(expected.sizes.begin(),
+				(expected.args.size() + expected.envs.size() + 2) * sizeof(char *));
+	}
+};
+
 } // namespace
 
 /*
@@ -200,31 +232,58 @@ TEST(Build_strings, every_length_gives_the_contributions_of_its_sub_nodes)
 {
 	for (unsigned count = 0; count <= 80; count++)
 		for (bool malformed_after : { false, true }) {
-			std::string text = "<config>\n";
-			Contribution expected;
-			for (unsigned i = 0; i < count; i++) {
-				Contribution const c = sub_node(i);
-				text += "  " + c.text + "\n";
-				expected.args.insert(expected.args.end(), c.args.begin(), c.args.end());
-				expected.envs.insert(expected.envs.end(), c.envs.begin(), c.envs.end());
-				expected.log.insert(expected.log.end(), c.log.begin(), c.log.end());
-				expected.sizes.insert(expected.sizes.end(), c.sizes.begin(), c.sizes.end());
-			}
-			if (malformed_after)
-				text += "  <x></y>\n  <arg value=\"after\"/>\n  <env key=\"A\" value=\"1\"/>\n";
-			text += "</config>\n";
+			std::vector<unsigned> kinds;
+			for (unsigned i = 0; i < count; i++)
+				kinds.push_back(i % 9);
+			Generated const g(kinds, malformed_after);
 
-			/* nothing counted: no block, no conversion and so no log */
-			if (expected.args.empty() && expected.envs.empty())
-				expected = Contribution { };
-			else
-				expected.sizes.insert(expected.sizes.begin(),
-					(expected.args.size() + expected.envs.size() + 2) * sizeof(char *));
+			Built_vectors const b(g.text.c_str());
+			EXPECT_EQ(b.args,  g.expected.args)  << printable(g.text);
+			EXPECT_EQ(b.envs,  g.expected.envs)  << printable(g.text);
+			EXPECT_EQ(b.log,   g.expected.log)   << printable(g.text);
+			EXPECT_EQ(b.sizes, g.expected.sizes) << printable(g.text);
+		}
+}
 
-			Built_vectors const b(text.c_str());
-			EXPECT_EQ(b.args,  expected.args)  << printable(text);
-			EXPECT_EQ(b.envs,  expected.envs)  << printable(text);
-			EXPECT_EQ(b.log,   expected.log)   << printable(text);
-			EXPECT_EQ(b.sizes, expected.sizes) << printable(text);
+/*
+ * Configurations of several thousand sub-nodes, far more than the count
+ * pass keeps: nodes of several "value" or "key" attributes, which are
+ * kept apart, placed before the last kept position, at it and after it,
+ * enough of them to fill their own room early, and every kind mixed.
+ * Sub-nodes of the kinds that are always kept stand one to a kept
+ * position, so the positions below are the kept ones.
+ */
+TEST(Build_strings, configurations_beyond_what_is_kept_give_the_contributions_of_their_sub_nodes)
+{
+	unsigned const edge = Found_sub_nodes::CAPACITY, full = Found_sub_nodes::FULL_CAPACITY;
+	unsigned const count = 3 * edge;
+
+	std::vector<unsigned> const kept_kinds = { 0, 1, 4, 7 }, several = { 2, 3, 8 };
+	std::vector<unsigned> edge_places = { 3, edge - 1, edge, edge + 1, 2 * edge + 5 };
+	std::vector<unsigned> room_places;
+	for (unsigned i = 0; i <= full + 1; i++)
+		room_places.push_back(10 + 2 * i);
+
+	struct Layout { char const *name; std::vector<unsigned> several_at; bool all_kinds; } const layouts[] = {
+		{ "one attribute each",             { },         false },
+		{ "several around the edge",        edge_places, false },
+		{ "several filling their own room", room_places, false },
+		{ "every kind in turn",             { },         true },
+	};
+	for (Layout const &l : layouts)
+		for (bool malformed_after : { false, true }) {
+			std::vector<unsigned> kinds;
+			for (unsigned i = 0; i < count; i++)
+				kinds.push_back(l.all_kinds ? i % 9 : kept_kinds[i % kept_kinds.size()]);
+			for (unsigned j = 0; j < l.several_at.size(); j++)
+				kinds[l.several_at[j]] = several[j % several.size()];
+			Generated const g(kinds, malformed_after);
+
+			Built_vectors const b(g.text.c_str());
+			std::string const where = std::string(l.name) + (malformed_after ? ", malformed after" : "");
+			EXPECT_EQ(b.args,  g.expected.args)  << where;
+			EXPECT_EQ(b.envs,  g.expected.envs)  << where;
+			EXPECT_EQ(b.log,   g.expected.log)   << where;
+			EXPECT_EQ(b.sizes, g.expected.sizes) << where;
 		}
 }

@@ -15,8 +15,9 @@ namespace Alloc_counter {
 	void reset();
 
 	/* requested size of the i-th allocation since the last reset, for
-	 * the first MAX_RECORDED ones */
-	enum { MAX_RECORDED = 256 };
+	 * the first MAX_RECORDED ones: enough for the builder's tests of
+	 * several thousand sub-nodes */
+	enum { MAX_RECORDED = 16384 };
 	unsigned long size_of(unsigned long i);
 
 	/* let the n-th allocation from now on (counted from 1) return null,
