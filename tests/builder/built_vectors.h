@@ -11,31 +11,11 @@
 #include <vector>
 
 #include <builder/populate_args_and_env.h>
-#include <platform/log.h>
 
 #include "../support/alloc_counter.h"
 #include "../support/corpus_out.h"
 #include "../support/guarded_text.h"
 #include "../support/log_capture.h"
-
-/*
- * The host log keeps one message buffer that grows at its first long
- * message. Growing it once, before anything is counted, keeps those
- * allocations out of the builder's record whatever ran before.
- */
-inline void grow_host_log_buffer()
-{
-	static bool const grown = [] {
-		Log_capture const discarded;
-		std::string const filler(1024, '.');
-		Ombrel::Log &log = Ombrel::Log::log();
-		log._acquire(Ombrel::Log::LOG);
-		Ombrel::print(log.output(), filler.c_str());
-		log._release();
-		return true;
-	}();
-	(void)grown;
-}
 
 struct Built_vectors
 {
@@ -60,7 +40,6 @@ struct Built_vectors
 		Libc::Env env_with(guarded.start(), guarded.len());
 		Libc::Env env_without;
 
-		grow_host_log_buffer();
 		Log_capture const capture;
 		{
 			Alloc_counter::Scope const scope;
