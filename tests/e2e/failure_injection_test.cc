@@ -14,18 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "../support/process.h"
+#include "../support/scratch_dir.h"
 
 namespace {
 
-struct Temp_dir
-{
-	std::string path;
-	Temp_dir() { char t[] = "/tmp/vireon-oom-XXXXXX"; path = mkdtemp(t); }
-	~Temp_dir() { run_process({ "/bin/rm", "-rf", path }); }
-};
-
 /* the start under test: a configuration with a log message, and a bind when root */
-std::vector<std::string> start(Temp_dir const &dir)
+std::vector<std::string> start(Scratch_dir const &dir)
 {
 	std::string const config = dir.path + "/config.xml";
 	std::ofstream(config) << "<config><arg value=\"a\"/><env/><arg value=\"b\"/>"
@@ -39,14 +33,14 @@ std::vector<std::string> start(Temp_dir const &dir)
 }
 
 /* the launcher's warning about the <env> without attributes, then the log */
-std::string expected_err(Temp_dir const &dir)
+std::string expected_err(Scratch_dir const &dir)
 {
 	return "ombrel-run: " + dir.path + "/config.xml:1:25: warning: <env> has no 'key' and no 'value' "
 	       "attribute and takes no environ slot; write <env key=\"...\" value=\"...\"/>\n"
 	       "<env> node lacks 'key' attribute\n<env> node lacks 'value' attribute\n";
 }
 
-unsigned long count_calls(Temp_dir const &dir)
+unsigned long count_calls(Scratch_dir const &dir)
 {
 	std::string const file = dir.path + "/count";
 	Process_result const r = run_process(start(dir), "",
@@ -63,7 +57,7 @@ void fail_every_call(bool and_after)
 #ifdef VIREON_SANITIZE
 	GTEST_SKIP() << "the sanitizers keep their own malloc";
 #endif
-	Temp_dir const dir;
+	Scratch_dir const dir("oom");
 	unsigned long const calls = count_calls(dir);
 	ASSERT_GT(calls, 10u);
 

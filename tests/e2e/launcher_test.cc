@@ -12,6 +12,7 @@
 
 #include "../support/printable.h"
 #include "../support/process.h"
+#include "../support/scratch_dir.h"
 #include "../support/readable_by_others.h"
 #include "check_prediction.h"
 
@@ -27,19 +28,11 @@ std::string const plugin_error =
 /* a file in the test's own scratch directory */
 struct Temp_file
 {
-	std::string path;
+	Scratch_dir const dir { "e2e" };
+	std::string const path;
 
 	explicit Temp_file(std::string const &content, std::string const &name = "config.xml")
-	{
-		char dir[] = "/tmp/vireon-e2e-XXXXXX";
-		path = std::string(mkdtemp(dir)) + "/" + name;
-		std::ofstream(path, std::ios::binary) << content;
-	}
-	~Temp_file()
-	{
-		unlink(path.c_str());
-		rmdir(path.substr(0, path.rfind('/')).c_str());
-	}
+	: path(dir.write(name, content)) { }
 };
 
 std::string read_file(std::string const &path)

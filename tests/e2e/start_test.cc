@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/process.h"
+#include "../support/scratch_dir.h"
 
 namespace {
 
@@ -55,19 +56,15 @@ TEST(Start, runpaths_have_no_empty_entries)
 TEST(Start, no_library_is_looked_up_in_the_current_directory)
 {
 	/* libraries planted where a careless search would find them */
-	char dir[] = "/tmp/vireon-cwd-XXXXXX";
-	ASSERT_TRUE(mkdtemp(dir));
+	Scratch_dir const dir("cwd");
 	std::string const planted = PLANTED_LIBRARY;
 	std::vector<std::string> const names = { "libc.so.6", "libstdc++.so.6", "libgcc_s.so.1", "libm.so.6",
 	                                         "libombrel_platform.so.0", "vireon.lib.so" };
 	for (std::string const &name : names)
-		ASSERT_EQ(symlink(planted.c_str(), (std::string(dir) + "/" + name).c_str()), 0);
+		ASSERT_EQ(symlink(planted.c_str(), (dir.path + "/" + name).c_str()), 0);
 
 	Process_result const r = run_process({ "/bin/sh", "-c", "cd \"$1\" && exec \"$2\" \"$3\"", "sh",
-	                                       dir, launcher, REPORT_COMPONENT });
-	for (std::string const &name : names)
-		unlink((std::string(dir) + "/" + name).c_str());
-	rmdir(dir);
+	                                       dir.path, launcher, REPORT_COMPONENT });
 
 	EXPECT_EQ(r.err, "");
 	EXPECT_EQ(r.out, report_out);

@@ -16,28 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "../support/process.h"
+#include "../support/scratch_dir.h"
 
 namespace {
-
-/* a scratch directory with the configuration and room for the output */
-struct Scratch
-{
-	std::string dir;
-
-	Scratch()
-	{
-		char name[] = "/tmp/vireon-qt-XXXXXX";
-		dir = mkdtemp(name);
-	}
-	~Scratch() { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-	std::string write(std::string const &name, std::string const &content) const
-	{
-		std::string const path = dir + "/" + name;
-		std::ofstream(path, std::ios::binary) << content;
-		return path;
-	}
-};
 
 Process_result start(std::string const &component, std::string const &config = "",
                      std::vector<std::string> const &host_env = {})
@@ -58,13 +39,13 @@ std::string launcher_path()
 
 TEST(Qt_paint, draws_on_the_offscreen_platform_and_writes_a_png)
 {
-	Scratch const scratch;
-	std::string const image = scratch.dir + "/picture.png";
+	Scratch_dir const scratch("qt");
+	std::string const image = scratch.path + "/picture.png";
 	std::string const config = scratch.write("config.xml",
 		"<config><arg value=\"paint\"/><arg value=\"" + image + "\"/>"
 		"<env key=\"QT_QPA_PLATFORM\" value=\"offscreen\"/>"
-		"<env key=\"XDG_RUNTIME_DIR\" value=\"" + scratch.dir + "\"/></config>");
-	chmod(scratch.dir.c_str(), 0700);
+		"<env key=\"XDG_RUNTIME_DIR\" value=\"" + scratch.path + "\"/></config>");
+	chmod(scratch.path.c_str(), 0700);
 
 	Process_result const r = start(PAINT_COMPONENT, config);
 	ASSERT_EQ(r.status, 0) << r.err;
@@ -85,7 +66,7 @@ TEST(Qt_paint, draws_on_the_offscreen_platform_and_writes_a_png)
 
 TEST(Qt_arguments, arrive_byte_for_byte_and_the_host_environment_stays_out)
 {
-	Scratch const scratch;
+	Scratch_dir const scratch("qt");
 	std::string const config = scratch.write("config.xml",
 		"<config>\n"
 		"  <arg value=\"arguments\"/>\n"
