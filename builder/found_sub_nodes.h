@@ -10,10 +10,10 @@
  * two texts are kept, 17 bytes each, as offsets from the first text kept
  * (the whole text is below 4 GiB). A node that needs itself again (several
  * "value" or "key" attributes) is kept whole in a small area of its own.
- * When either area is full, the kept prefix ends: the fill pass walks the
- * configuration again from there and passes over the kept ones; the walk
- * meets the same sub-nodes as the count pass's, so it also ends at the
- * same malformed one. Nodes that convert to nothing (other types, an
+ * When either area is full, the kept prefix ends: the first sub-node not
+ * kept is kept as a view, and the fill pass walks on from it over its
+ * following siblings, the same sub-nodes the count pass's walk met after
+ * it, so it also ends at the same malformed one. Nodes that convert to nothing (other types, an
  * <arg> without "value") are not kept. Nothing outlives the build, and
  * the kept nodes are views.
  */
@@ -21,6 +21,7 @@
 #include <cassert>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <type_traits>
 
 #include <builder/convert_node.h>
@@ -77,9 +78,8 @@ class Found_sub_nodes
 		/* where the offsets count from: the first text kept */
 		char const *_origin = nullptr;
 
-		/* whether a sub-node was not kept, and its position in the walk */
-		bool     _missing = false;
-		unsigned _first_missing = 0;
+		/* the first sub-node not kept, where the fill pass walks on */
+		std::optional<Ombrel::Xml_node> _first_missing { };
 
 		uint32_t _offset(Value_text t) const
 		{
@@ -129,18 +129,17 @@ class Found_sub_nodes
 
 		Found_sub_nodes() { }
 
-		/* give the sub-node at 'position' of the count pass's walk */
-		void add(unsigned position, Ombrel::Xml_node const &node, Node_slot const &slot)
+		/* give the next sub-node of the count pass's walk */
+		void add(Ombrel::Xml_node const &node, Node_slot const &slot)
 		{
 			bool const converts_to_nothing = slot.type == Node_slot::OTHER
 				|| (slot.type == Node_slot::ARG && slot.values == 0);
-			if (converts_to_nothing || _missing)
+			if (converts_to_nothing || _first_missing)
 				return;
 
 			bool const from_slot = converts_from_slot(slot);
 			if (_kept == CAPACITY || (!from_slot && _full_kept == FULL_CAPACITY)) {
-				_missing       = true;
-				_first_missing = position;
+				_first_missing.emplace(node);
 				return;
 			}
 			if (from_slot) {
@@ -153,13 +152,12 @@ class Found_sub_nodes
 		}
 
 		/*
-		 * For each sub-node of 'config' that 'add' was given, in document
-		 * order, call 'from_slot(slot)' when its slot alone converts it,
-		 * else 'from_node(node, slot)'
+		 * For each sub-node that 'add' was given, in document order, call
+		 * 'from_slot(slot)' when its slot alone converts it, else
+		 * 'from_node(node, slot)'
 		 */
 		template <typename FROM_SLOT, typename FROM_NODE>
-		void for_each(Ombrel::Xml_node const &config,
-		              FROM_SLOT const &from_slot, FROM_NODE const &from_node) const
+		void for_each(FROM_SLOT const &from_slot, FROM_NODE const &from_node) const
 		{
 			for (unsigned i = 0; i < _kept; i++) {
 				if (_kinds[i].full) {
@@ -169,12 +167,8 @@ class Found_sub_nodes
 					from_slot(_slot(i));
 			}
 
-			if (!_missing)
-				return;
-
-			unsigned position = 0;
-			config.visit_sub_nodes([&] (Ombrel::Xml_node const &n) {
-				if (position++ >= _first_missing)
+			if (_first_missing)
+				_first_missing->visit_self_and_following_siblings([&] (Ombrel::Xml_node const &n) {
 					from_node(n, Node_slot::of(n)); });
 		}
 };

@@ -20,7 +20,6 @@ void populate_args_and_env(Libc::Env &env, int &argc, char **&argv, char **&envp
 	auto build = [&] (Xml_node const &config) {
 
 		int envc = 0;
-		unsigned position = 0;
 		Found_sub_nodes found;
 		config.visit_sub_nodes([&] (Xml_node const &n) {
 			Node_slot const slot = Node_slot::of(n);
@@ -29,7 +28,7 @@ void populate_args_and_env(Libc::Env &env, int &argc, char **&argv, char **&envp
 			case Node_slot::ENVP: envc++; break;
 			case Node_slot::NONE: break;
 			}
-			found.add(position++, n, slot);
+			found.add(n, slot);
 		});
 
 		if (argc == 0 && envc == 0) {
@@ -48,7 +47,7 @@ void populate_args_and_env(Libc::Env &env, int &argc, char **&argv, char **&envp
 		envp = block + argc + 1;
 
 		int arg_index = 0, env_index = 0;
-		found.for_each(config,
+		found.for_each(
 			[&] (Node_slot const &slot) {
 				convert_slot(slot, argv, arg_index, envp, env_index); },
 			[&] (Xml_node const &n, Node_slot const &slot) {

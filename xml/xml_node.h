@@ -16,7 +16,8 @@
  * 'Tags' (an element's start tag, end tag and sub-node count, found
  * from a region's start) and 'find_tag' (the walk to the next tag that
  * the element search takes). Together with 'type_is',
- * 'for_each_attribute', 'Xml_attribute::name_is' and 'visit_sub_nodes'
+ * 'for_each_attribute', 'Xml_attribute::name_is', 'visit_sub_nodes' and
+ * 'visit_self_and_following_siblings'
  * they are what code outside the reader may build on.
  */
 
@@ -209,6 +210,14 @@ class Ombrel::Xml_node
 
 		template <typename FN>
 		void visit_sub_nodes(FN const &fn) const;
+
+		/*
+		 * Calls 'fn' for this node and then for each sibling after it, in
+		 * document order: of a sub-node, what the parent's
+		 * 'visit_sub_nodes' visits from this one on
+		 */
+		template <typename FN>
+		void visit_self_and_following_siblings(FN const &fn) const;
 
 		bool type_is(char const *type) const
 		{

@@ -84,6 +84,26 @@ TEST_P(Visit, direct_sub_nodes_in_document_order)
 	EXPECT_EQ(visited(Xml_node(g.start(), g.len())), GetParam().visited);
 }
 
+TEST_P(Visit, from_each_sub_node_the_rest_of_the_parents_walk)
+{
+	Guarded_text const g(GetParam().text);
+	if (!Xml_node::Tags(g.start(), g.len()).valid())
+		return;
+
+	std::vector<Xml_node> subs;
+	std::vector<std::string> texts;
+	Xml_node(g.start(), g.len()).visit_sub_nodes([&] (Xml_node const &n) {
+		subs.push_back(n);
+		texts.push_back(printed(n)); });
+
+	for (unsigned k = 0; k < subs.size(); k++) {
+		std::vector<std::string> onward;
+		subs[k].visit_self_and_following_siblings([&] (Xml_node const &n) {
+			onward.push_back(printed(n)); });
+		EXPECT_EQ(onward, std::vector<std::string>(texts.begin() + k, texts.end())) << "from sub-node " << k;
+	}
+}
+
 TEST_P(Visit, probe_agrees_with_constructor)
 {
 	expect_probes_agree(GetParam().text);

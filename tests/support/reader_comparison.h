@@ -136,6 +136,13 @@ namespace Reader_comparison {
 			s += " @" + std::to_string(c.start - text) + "/" + std::to_string(c.len);
 			if (subs) subs->push_back(c.start);
 		});
+
+		s += " onward";
+		n.visit_self_and_following_siblings([&] (NODE const &sibling) {
+			Run_capture c;
+			sibling.print_text(c);
+			s += " @" + std::to_string(c.start - text) + "/" + std::to_string(c.len);
+		});
 		return s;
 	}
 

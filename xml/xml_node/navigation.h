@@ -107,6 +107,20 @@ void Ombrel::Xml_node::visit_sub_nodes(FN const &fn) const
 }
 
 
+template <typename FN>
+void Ombrel::Xml_node::visit_self_and_following_siblings(FN const &fn) const
+{
+	/* the siblings lie in this node's region, which ends where the
+	 * parent's does, so the parent's walk would find the same ones */
+	_Scan_hint hint { };
+	char const *from = _end();
+	Xml_node m = *this;
+
+	do fn(m);
+	while (_point_at(m, nullptr, from, hint, from));
+}
+
+
 inline void Ombrel::Xml_node::print_text(Output &output) const
 {
 	output.out_string(_base, (unsigned long)(_end() - _base));

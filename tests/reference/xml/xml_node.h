@@ -135,6 +135,9 @@ class Reference::Xml_node
 		template <typename FN>
 		void visit_sub_nodes(FN const &fn) const;
 
+		template <typename FN>
+		void visit_self_and_following_siblings(FN const &fn) const;
+
 		bool type_is(char const *type) const
 		{
 			return _equal(type, _tags.start_tag.name());

@@ -104,6 +104,19 @@ void Reference::Xml_node::visit_sub_nodes(FN const &fn) const
 }
 
 
+template <typename FN>
+void Reference::Xml_node::visit_self_and_following_siblings(FN const &fn) const
+{
+	Xml_node m = *this;
+	for (;;) {
+		fn(m);
+		if (m.last())
+			return;
+		m = m.next();
+	}
+}
+
+
 inline void Reference::Xml_node::print_text(Output &output) const
 {
 	char const *e = _tags.end_tag.next_token().start();
