@@ -188,6 +188,67 @@ namespace Ombrel::Xml_scan {
 		char const *next() const { return value + value_len; }
 	};
 
+	/* the position after the attributes from 'd' on, and after the
+	 * whitespace behind them */
+	inline char const *skip_attributes(char const *d, char const *end)
+	{
+		Attribute a;
+		while (a.parse(d, end))
+			d = a.next();
+
+		/* a parse that fails has skipped the whitespace at 'd' first */
+		return a.name;
+	}
+
+	/*
+	 * What the '<' at 'p' begins: a start, end or empty-element tag, or
+	 * none. A tag is '<', '/' for an end tag, a name, for the other
+	 * tags any attributes, whitespace, '/' for an empty-element tag, and
+	 * '>'. Found on raw positions, so that walks over many tags build
+	 * no objects for them.
+	 */
+	struct Tag_shape
+	{
+		enum Kind { START = 0, END = 1, EMPTY = 2, INVALID = 3 };
+
+		Kind          kind     = INVALID;
+		char const   *name     = nullptr;  /* null when no name follows */
+		unsigned long name_len = 0;
+		char const   *after    = nullptr;  /* behind the '>', null for no tag */
+
+		Tag_shape() { }
+
+		Tag_shape(char const *p, char const *end)
+		{
+			char const *const a = p + 1;
+			bool const end_tag = (a < end && *a == '/');
+			char const *const n = a + end_tag;
+			if (n >= end || !Xml_char::identifier_start((unsigned char)*n))
+				return;
+
+			/* the name is kept when what follows it fails, too */
+			name     = n;
+			name_len = identifier_len(n, end);
+
+			/* an end tag has no attributes */
+			char const *d = end_tag ? skip_whitespace(n + name_len, end)
+			                        : skip_attributes(n + name_len, end);
+			if (d == end)
+				return;
+
+			bool const empty = (*d == '/');
+			if (empty) {
+				if (end_tag || ++d == end)
+					return;
+			}
+			if (*d != '>')
+				return;
+
+			kind  = end_tag ? END : empty ? EMPTY : START;
+			after = d + 1;
+		}
+	};
+
 	/* the name tokens of two tags have the same length and characters */
 	template <typename TOKEN>
 	bool same_name(TOKEN const &a, TOKEN const &b)

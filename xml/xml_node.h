@@ -65,12 +65,18 @@ class Ombrel::Xml_node
 
 			private:
 
+				friend class Xml_node;
+
 				Token _token;
 				Token _name;
 				Kind  _kind;
 
-				/* fills name and kind from '_token', returns the position after '>' */
-				char const *_recognize();
+				/* what the '<' of token 't' begins, none for another token */
+				static Xml_scan::Tag_shape _shape_at(Token t);
+
+				/* the tag of 'shape', found at token 't'; 'after', when
+				 * given, receives the position after its '>' */
+				Tag(Token t, Xml_scan::Tag_shape const &shape, char const **after = nullptr);
 
 			public:
 
@@ -138,13 +144,12 @@ class Ombrel::Xml_node
 		Tags           _tags;
 
 		/*
-		 * One step of the walks, on raw positions: from 'p' to the next
+		 * One step of the walks, on raw positions: 'p' moves to the next
 		 * token, before 'end', at which a START, END or EMPTY tag begins,
-		 * or to the first token of length 0. 'tag' becomes the tag found
-		 * there and 'after' the position after it (null for no tag).
+		 * or to the first token of length 0. Returns the shape of the tag
+		 * found there, of kind INVALID at a token of length 0.
 		 */
-		static Token _next_tag(char const *p, char const *end, _Scan_hint &hint,
-		                       Tag &tag, char const *&after);
+		static Xml_scan::Tag_shape _next_tag(char const *&p, char const *end, _Scan_hint &hint);
 
 		/*
 		 * 'find_tag', handing out what the walk learns on the way when

@@ -17,10 +17,14 @@ inline bool Ombrel::Xml_node::_point_at(Xml_node &node, char const *base, char c
 	/* the walk that finds the start tag also recognises it, into the
 	 * node's own tags, and the end-tag search goes on from there */
 	Tags &tags = node._tags;
-	char const *start_after = nullptr;
-	char const *const at = _next_tag(p, _base + _max_len, hint, tags.start_tag, start_after).start();
-	if (!_inside(at))
+	char const *const end = _base + _max_len;
+	char const *at = p;
+	Xml_scan::Tag_shape const shape = _next_tag(at, end, hint);
+	if (shape.kind == Xml_scan::Tag_shape::INVALID || !_inside(at))
 		return false;
+
+	tags.start_tag = Tag(Token::measured(at, (unsigned long)(end - at), 1), shape);
+	char const *const start_after = shape.after;
 
 	/* siblings share the region's end, so the rest is measured from ours */
 	node._base    = base ? base : at;
