@@ -153,6 +153,15 @@ namespace Ombrel::Xml_scan {
 	inline unsigned long identifier_len(char const *p, char const *end)
 	{
 		char const *q = p + 1;
+
+		/* names are short: where 8 characters remain, they are tested
+		 * without a bound check each */
+		if (end - q >= 8) {
+			for (unsigned i = 0; i < 8; i++)
+				if (!Xml_char::identifier_char((unsigned char)q[i], 1))
+					return i + 1;
+			q += 8;
+		}
 		while (q < end && Xml_char::identifier_char((unsigned char)*q, 1))
 			q++;
 		return (unsigned long)(q - p);
