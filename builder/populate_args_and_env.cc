@@ -21,15 +21,18 @@ void populate_args_and_env(Libc::Env &env, int &argc, char **&argv, char **&envp
 
 		int envc = 0;
 		Found_sub_nodes found;
+
+		/* the walk reads each start tag once, for finding it and for its slot */
+		Node_slot::Observer observer;
 		config.visit_sub_nodes([&] (Xml_node const &n) {
-			Node_slot const slot = Node_slot::of(n);
+			Node_slot const &slot = observer.slot;
 			switch (slot.vector()) {
 			case Node_slot::ARGV: argc++; break;
 			case Node_slot::ENVP: envc++; break;
 			case Node_slot::NONE: break;
 			}
 			found.add(n, slot);
-		});
+		}, observer);
 
 		if (argc == 0 && envc == 0) {
 			argv = &shared_empty_vector[0];

@@ -197,13 +197,28 @@ namespace Ombrel::Xml_scan {
 		char const *next() const { return value + value_len; }
 	};
 
+	/*
+	 * What a walk that recognises a tag tells of it on the way, to a
+	 * party that wants the start tags' contents without reading them
+	 * again: 'name' once the tag's name is known, then 'attribute' for
+	 * each attribute in document order. A tag that turns out to be none
+	 * has been told in part; the next one told begins with 'name' again.
+	 * By default nobody is told.
+	 */
+	struct No_tag_observer
+	{
+		void name(char const *, unsigned long) { }
+		void attribute(Attribute const &) { }
+	};
+
 	/* the position after the attributes from 'd' on, and after the
 	 * whitespace behind them */
-	inline char const *skip_attributes(char const *d, char const *end)
+	template <typename OBSERVER = No_tag_observer>
+	inline char const *skip_attributes(char const *d, char const *end, OBSERVER &&observer = { })
 	{
 		Attribute a;
-		while (a.parse(d, end))
-			d = a.next();
+		for (; a.parse(d, end); d = a.next())
+			observer.attribute(a);
 
 		/* a parse that fails has skipped the whitespace at 'd' first */
 		return a.name;
@@ -227,7 +242,8 @@ namespace Ombrel::Xml_scan {
 
 		Tag_shape() { }
 
-		Tag_shape(char const *p, char const *end)
+		template <typename OBSERVER = No_tag_observer>
+		Tag_shape(char const *p, char const *end, OBSERVER &&observer = { })
 		{
 			char const *const a = p + 1;
 			bool const end_tag = (a < end && *a == '/');
@@ -238,10 +254,11 @@ namespace Ombrel::Xml_scan {
 			/* the name is kept when what follows it fails, too */
 			name     = n;
 			name_len = identifier_len(n, end);
+			observer.name(name, name_len);
 
 			/* an end tag has no attributes */
 			char const *d = end_tag ? skip_whitespace(n + name_len, end)
-			                        : skip_attributes(n + name_len, end);
+			                        : skip_attributes(n + name_len, end, observer);
 			if (d == end)
 				return;
 

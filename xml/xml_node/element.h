@@ -16,8 +16,9 @@
 #endif
 
 /* inlined into each walk: it runs once per tag of the text */
+template <typename OBSERVER>
 __attribute__((always_inline)) inline Ombrel::Xml_scan::Tag_shape
-Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint)
+Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint, OBSERVER &&observer)
 {
 	using namespace Xml_scan;
 
@@ -37,7 +38,7 @@ Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint)
 				}
 			}
 
-			Tag_shape const tag(p, end);
+			Tag_shape const tag(p, end, observer);
 			if (tag.kind != Tag_shape::INVALID)
 				return tag;
 			p++;
