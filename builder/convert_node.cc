@@ -69,18 +69,6 @@ namespace {
 }
 
 
-bool converts_from_slot(Node_slot const &slot)
-{
-	switch (slot.type) {
-	case Node_slot::ARG: return slot.values <= 1;
-	case Node_slot::ENV: return slot.vector() != Node_slot::ENVP
-	                         || (slot.keys == 1 && slot.values == 1);
-	case Node_slot::OTHER: return true;
-	}
-	return true;
-}
-
-
 void convert_slot(Node_slot const &slot,
                   char **&argv, int &arg_index,
                   char **&envp, int &env_index)

@@ -24,7 +24,16 @@ void convert_node(Ombrel::Xml_node const &node, Node_slot const &slot,
  * incomplete <env> (which only logs), any other node (which does
  * nothing). A node with more needs its attributes walked again.
  */
-bool converts_from_slot(Node_slot const &slot);
+inline bool converts_from_slot(Node_slot const &slot)
+{
+	switch (slot.type) {
+	case Node_slot::ARG: return slot.values <= 1;
+	case Node_slot::ENV: return slot.vector() != Node_slot::ENVP
+	                         || (slot.keys == 1 && slot.values == 1);
+	case Node_slot::OTHER: return true;
+	}
+	return true;
+}
 
 /* the conversion of a node whose slot 'converts_from_slot', without the node */
 void convert_slot(Node_slot const &slot,

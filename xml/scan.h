@@ -104,6 +104,9 @@ namespace Ombrel::Xml_scan {
 	 * nothing else can begin a tag, a comment, a string or the end */
 	inline char const *find_markup(char const *p, char const *end)
 	{
+		/* tags often follow each other directly */
+		if (p < end && *p == '<')
+			return p;
 #if defined(__SSE2__)
 		if (Stops<'<', '"'>::find(p, end))
 			return p;
@@ -183,13 +186,19 @@ namespace Ombrel::Xml_scan {
 				return false;
 			name_len = identifier_len(name, end);
 
-			equals = skip_whitespace(name + name_len, end);
-			if (equals >= end || *equals != '=')
-				return false;
+			/* name="value" as mostly written, with no whitespace to skip */
+			equals = name + name_len;
+			if (end - equals >= 2 && equals[0] == '=' && equals[1] == '"')
+				value = equals + 1;
+			else {
+				equals = skip_whitespace(equals, end);
+				if (equals >= end || *equals != '=')
+					return false;
 
-			value = skip_whitespace(equals + 1, end);
-			if (value >= end || *value != '"')
-				return false;
+				value = skip_whitespace(equals + 1, end);
+				if (value >= end || *value != '"')
+					return false;
+			}
 			value_len = quoted_len(value, end);
 			return value_len != 0;
 		}

@@ -104,22 +104,23 @@ Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, _Scan_hint *hi
 		if (tag.kind == Tag_shape::INVALID)
 			return Tag(Token());
 
-		if (depth == 1 && (tag.kind == Tag_shape::START || tag.kind == Tag_shape::EMPTY))
-			sub_node_count++;
+		char const *const at = p;
+		p = tag.after;
 
-		if (tag.kind == Tag_shape::START) depth++;
-		if (tag.kind == Tag_shape::END)   depth--;
+		if (tag.kind != Tag_shape::END) {
+			sub_node_count += (depth == 1);
+			depth += (tag.kind == Tag_shape::START);
+			continue;
+		}
+		if (--depth)
+			continue;
 
 		/* only the end tag that closes the element is compared by name */
-		if (depth == 0) {
-			Tag const closing(Token::measured(p, (unsigned long)(end - p), 1), tag);
-			if (!same_name(closing.name(), start.name()))
-				return Tag(Token());
-			if (after) *after = tag.after;
-			return closing;
-		}
-
-		p = tag.after;
+		Tag const closing(Token::measured(at, (unsigned long)(end - at), 1), tag);
+		if (!same_name(closing.name(), start.name()))
+			return Tag(Token());
+		if (after) *after = tag.after;
+		return closing;
 	}
 }
 

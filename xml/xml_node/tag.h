@@ -34,10 +34,11 @@ inline Ombrel::Xml_node::Tag::Tag(Token t, Xml_scan::Tag_shape const &shape, cha
 	if (after)
 		*after = shape.after;
 
-	char const *const end = t.start() + t.max_len();
-
-	if (shape.name)
+	/* a shape with a name was found in the token's text, below 4 GiB */
+	if (shape.name) {
+		char const *const end = t.start() + t.max_len();
 		_name = Token::measured(shape.name, (unsigned long)(end - shape.name), shape.name_len);
+	}
 
 	/* what follows "</" is taken as the name before it is known to be
 	 * one: a failed end tag keeps that token as its name */
