@@ -11,8 +11,9 @@
 #error "include <xml/xml_node.h>, which includes this part"
 #endif
 
+/* inlined into the sibling walks: it runs once per sub-node */
 template <typename OBSERVER>
-inline bool Ombrel::Xml_node::_point_at(Xml_node &node, char const *base, char const *p,
+__attribute__((always_inline)) inline bool Ombrel::Xml_node::_point_at(Xml_node &node, char const *base, char const *p,
                                         _Scan_hint &hint, char const *&from,
                                         OBSERVER &&observer) const
 {
