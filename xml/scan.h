@@ -126,13 +126,11 @@ namespace Ombrel::Xml_scan {
 		/* the first '"' or NUL after the opening quote decides */
 		char const *q = p + 1;
 #if defined(__SSE2__)
-		bool const found = Stops<'"'>::find(q, end);
-#else
-		bool const found = false;
+		if (Stops<'"'>::find(q, end) && *q == '"')
+			return (unsigned long)(q - p) + 1;
 #endif
-		if (!found)
-			while (q < end && *q != '"' && *q != 0)
-				q++;
+		while (q < end && *q != '"' && *q != 0)
+			q++;
 		if (q >= end)
 			return 0;
 

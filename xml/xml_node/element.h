@@ -29,7 +29,11 @@ Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint, O
 		/* a '<' is a one-character token */
 		if (rest && *p == '<') {
 
-			/* only "<!" can begin a comment */
+			Tag_shape const tag(p, end, observer);
+			if (tag.kind != Tag_shape::INVALID)
+				return tag;
+
+			/* only "<!" can begin a comment, and it begins no tag */
 			if (rest > 1 && p[1] == '!') {
 				Comment const comment(Token::measured(p, rest, 1), &hint);
 				if (comment.valid()) {
@@ -37,10 +41,6 @@ Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint, O
 					continue;
 				}
 			}
-
-			Tag_shape const tag(p, end, observer);
-			if (tag.kind != Tag_shape::INVALID)
-				return tag;
 			p++;
 			continue;
 		}
