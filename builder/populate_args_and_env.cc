@@ -1,9 +1,7 @@
-#include <cstdlib>
-
 #include <builder/convert_node.h>
 #include <builder/found_sub_nodes.h>
+#include <builder/fresh_copy.h>
 #include <builder/node_slot.h>
-#include <builder/out_of_memory.h>
 #include <builder/populate_args_and_env.h>
 
 using Ombrel::Xml_node;
@@ -42,9 +40,7 @@ void populate_args_and_env(Libc::Env &env, int &argc, char **&argv, char **&envp
 
 		/* one block: the arguments, null, the environment, null */
 		int const slots = argc + envc + 2;
-		char **block = (char **)malloc((unsigned long)slots * sizeof(char *));
-		if (!block)
-			out_of_memory();
+		char **block = (char **)fresh_block((unsigned long)slots * sizeof(char *));
 
 		argv = block;
 		envp = block + argc + 1;
