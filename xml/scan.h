@@ -249,8 +249,9 @@ namespace Ombrel::Xml_scan {
 
 		Tag_shape() { }
 
+		/* inlined into each walk, which runs it at every '<' */
 		template <typename OBSERVER = No_tag_observer>
-		Tag_shape(char const *p, char const *end, OBSERVER &&observer = { })
+		__attribute__((always_inline)) Tag_shape(char const *p, char const *end, OBSERVER &&observer = { })
 		{
 			char const *const a = p + 1;
 			bool const end_tag = (a < end && *a == '/');
