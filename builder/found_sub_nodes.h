@@ -4,26 +4,34 @@
  * The sub-nodes that the count pass found, kept for the fill pass
  *
  * Within one build the fill pass converts the sub-nodes that the count
- * pass kept without searching for them or reading their attributes
- * again. Most sub-nodes convert from their slot alone
- * ('converts_from_slot'): of those only the kind and the places of the
- * two texts are kept, 17 bytes each, as offsets from the first text kept
- * (the whole text is below 4 GiB). A node that needs itself again (several
- * "value" or "key" attributes) is kept whole in a small area of its own.
- * When either area is full, the kept prefix ends: the first sub-node not
- * kept is kept as a view, and the fill pass walks on from it over its
- * following siblings, the same sub-nodes the count pass's walk met after
- * it, so it also ends at the same malformed one. Nodes that convert to nothing (other types, an
- * <arg> without "value") are not kept. Nothing outlives the build, and
- * the kept nodes are views.
+ * pass kept without searching for them again. They are kept in document
+ * order in a fixed record, each as one of
+ *
+ * - its texts: most sub-nodes convert from their slot alone
+ *   ('converts_from_slot'), and of those the kind and the places of the
+ *   two texts are kept, each place as its distance from the place kept
+ *   before, about five bytes a node;
+ * - the whole node, for one that needs itself again (several "value" or
+ *   "key" attributes), in a small area of its own;
+ * - the position of its start tag alone, a byte or two: once the texts
+ *   have taken their share of the record, or the area of whole nodes is
+ *   full. The fill pass reads such a start tag again, but nothing
+ *   between them (comments, the subtrees of other nodes).
+ *
+ * When the record is full, the first sub-node not kept is kept as a
+ * view, and the fill pass walks on from it over its following siblings,
+ * the same sub-nodes the count pass's walk met after it, so it also ends
+ * at the same malformed one. Nodes that convert to nothing (other types,
+ * an <arg> without "value") are not kept. Nothing outlives the build,
+ * and the kept nodes are views.
  */
 
-#include <cassert>
 #include <cstdint>
 #include <new>
 #include <optional>
 #include <type_traits>
 
+#include <builder/byte_record.h>
 #include <builder/convert_node.h>
 #include <builder/node_slot.h>
 
@@ -32,28 +40,37 @@ class Found_sub_nodes
 	public:
 
 		/*
-		 * The stack this takes is fixed, below 32 KB: it covers the
-		 * sub-nodes of a configuration of 64 KB written one plain <arg>
-		 * or <env> a line (about 1,500 of about 43 bytes), and it is left
-		 * before 'main' runs on the same stack, which is far larger.
+		 * The stack this takes is fixed, below 32 KB: it keeps the texts
+		 * of the sub-nodes of a configuration of 64 KB written one plain
+		 * <arg> or <env> a line, and of 1 MB of such lines with comments
+		 * or subtrees between them it keeps every sub-node, most by
+		 * position. It is left before 'main' runs on the same stack,
+		 * which is far larger.
 		 */
-		static constexpr unsigned CAPACITY      = 1792;
+		static constexpr unsigned RECORD_BYTES  = 30 * 1024;
+		static constexpr unsigned TEXT_BYTES    = 12 * 1024;  /* the texts' share */
 		static constexpr unsigned FULL_CAPACITY = 8;
 
 	private:
 
 		using Value_text = Ombrel::Xml_attribute::Value_text;
+		using Record     = Byte_record<RECORD_BYTES>;
 
-		/* a sub-node that converts from its slot, or the index of a full one */
-		struct Texts
-		{
-			uint32_t key_offset, key_len, value_offset, value_len;
+		/*
+		 * The first byte of an entry: what is kept and, of texts, which;
+		 * of a position the lowest five bits of its distance, and whether
+		 * the rest follows as a number
+		 */
+		enum : uint8_t {
+			TEXTS = 0, FULL = 1, POSITION = 2, WHAT = 3,
+
+			ENV = 1 << 2, HAS_KEY = 1 << 3, HAS_VALUE = 1 << 4, KEY_FIRST = 1 << 5,
+
+			FARTHER = 1 << 2, DISTANCE_SHIFT = 3,
 		};
 
-		struct Kind
-		{
-			uint8_t env : 1, has_key : 1, has_value : 1, full : 1;
-		};
+		/* the longest entry: its first byte and four numbers */
+		static constexpr unsigned MAX_ENTRY_BYTES = 1 + 4 * Record::MAX_NUMBER_BYTES;
 
 		struct Full
 		{
@@ -61,8 +78,7 @@ class Found_sub_nodes
 			Node_slot        slot;
 		};
 
-		Texts _texts[CAPACITY];
-		Kind  _kinds[CAPACITY];
+		Record _record { };
 
 		/* room only: each entry is built when it is kept */
 		union Full_room
@@ -73,61 +89,92 @@ class Found_sub_nodes
 
 		static_assert(std::is_trivially_destructible_v<Full>, "the room is never cleaned up");
 
-		unsigned _kept = 0, _full_kept = 0;
+		unsigned _full_kept = 0;
 
-		/* where the offsets count from: the first text kept */
-		char const *_origin = nullptr;
+		/*
+		 * Places are kept as distances from the place kept before, which
+		 * lies in front: the sub-nodes' texts and tags follow each other
+		 * in document order, and of each node's two texts the one in
+		 * front is kept first. Before the first, it is the start of the
+		 * configuration's start tag, in front of every sub-node.
+		 */
+		char const *const _origin;
+		char const       *_last = _origin;
+
+		/* where the region of the sub-nodes kept by position ends */
+		char const *_region_end = nullptr;
 
 		/* the first sub-node not kept, where the fill pass walks on */
 		std::optional<Ombrel::Xml_node> _first_missing { };
 
-		uint32_t _offset(Value_text t) const
+		/* the distance to 'p' from the place kept before, which 'p' becomes */
+		unsigned long _distance(char const *p)
 		{
-			assert(t.start >= _origin && (unsigned long)(t.start - _origin) <= UINT32_MAX);
-			return (uint32_t)(t.start - _origin);
+			unsigned long const d = (unsigned long)(p - _last);
+			_last = p;
+			return d;
 		}
 
-		Value_text _text(uint32_t offset, uint32_t len) const { return { _origin + offset, len }; }
+		void _keep_position(char const *p)
+		{
+			unsigned long const d = _distance(p);
+			unsigned long const low = d & ((1ul << (8 - DISTANCE_SHIFT)) - 1), rest = d >> (8 - DISTANCE_SHIFT);
+			_record.put((uint8_t)(POSITION | (rest ? FARTHER : 0) | low << DISTANCE_SHIFT));
+			if (rest)
+				_record.put_number(rest);
+		}
+
+		static char const *_read_position(uint8_t first, Record::Reader &read, char const *last)
+		{
+			unsigned long d = first >> DISTANCE_SHIFT;
+			if (first & FARTHER)
+				d |= read.get_number() << (8 - DISTANCE_SHIFT);
+			return last + d;
+		}
 
 		void _keep_texts(Node_slot const &slot)
 		{
 			bool const has_key = slot.keys > 0, has_value = slot.values > 0;
+			bool const key_first = has_key && (!has_value || slot.key.start < slot.value.start);
+			_record.put((uint8_t)(TEXTS | (slot.type == Node_slot::ENV ? ENV : 0)
+			                            | (has_key   ? HAS_KEY   : 0)
+			                            | (has_value ? HAS_VALUE : 0)
+			                            | (key_first ? KEY_FIRST : 0)));
 
-			/* the first text kept comes first in the text, its node's
-			 * key or value, whichever stands first */
-			if (!_origin) {
-				if (has_key && has_value)
-					_origin = slot.key.start < slot.value.start ? slot.key.start : slot.value.start;
-				else if (has_key)
-					_origin = slot.key.start;
-				else if (has_value)
-					_origin = slot.value.start;
-			}
-			Texts &t = _texts[_kept];
-			t = Texts { };
-			if (has_key)   { t.key_offset   = _offset(slot.key);   t.key_len   = (uint32_t)slot.key.len; }
-			if (has_value) { t.value_offset = _offset(slot.value); t.value_len = (uint32_t)slot.value.len; }
-			_kinds[_kept++] = Kind { slot.type == Node_slot::ENV, has_key, has_value, false };
+			auto const keep = [&] (Value_text t) {
+				_record.put_number(_distance(t.start));
+				_record.put_number(t.len);
+			};
+			if (key_first)             keep(slot.key);
+			if (has_value)             keep(slot.value);
+			if (has_key && !key_first) keep(slot.key);
 		}
 
-		/* the slot of a compact entry, as 'Node_slot::of' gave it save
-		 * the counts, which 'convert_slot' reads only as present or not */
-		Node_slot _slot(unsigned i) const
+		/* what '_keep_texts' kept, read back as the slot 'Node_slot::of'
+		 * gave save the counts, which 'convert_slot' reads only as
+		 * present or not */
+		static Node_slot _texts_slot(uint8_t first, Record::Reader &read, char const *&last)
 		{
-			Kind const k = _kinds[i];
-			Texts const &t = _texts[i];
+			auto const text = [&] () {
+				last += read.get_number();
+				return Value_text { last, read.get_number() };
+			};
+
 			Node_slot s;
-			s.type   = k.env ? Node_slot::ENV : Node_slot::ARG;
-			s.keys   = k.has_key;
-			s.values = k.has_value;
-			if (k.has_key)   s.key   = _text(t.key_offset, t.key_len);
-			if (k.has_value) s.value = _text(t.value_offset, t.value_len);
+			s.type   = (first & ENV)       ? Node_slot::ENV : Node_slot::ARG;
+			s.keys   = (first & HAS_KEY)   ? 1 : 0;
+			s.values = (first & HAS_VALUE) ? 1 : 0;
+			if (first & KEY_FIRST)              s.key   = text();
+			if (s.values)                       s.value = text();
+			if (s.keys && !(first & KEY_FIRST)) s.key   = text();
 			return s;
 		}
 
 	public:
 
-		Found_sub_nodes() { }
+		/* for the sub-nodes of 'config' */
+		explicit Found_sub_nodes(Ombrel::Xml_node const &config)
+		: _origin(config.start_tag().token().start()) { }
 
 		/* give the next sub-node of the count pass's walk */
 		void add(Ombrel::Xml_node const &node, Node_slot const &slot)
@@ -137,18 +184,27 @@ class Found_sub_nodes
 			if (converts_to_nothing || _first_missing)
 				return;
 
-			bool const from_slot = converts_from_slot(slot);
-			if (_kept == CAPACITY || (!from_slot && _full_kept == FULL_CAPACITY)) {
+			if (!_record.fits(MAX_ENTRY_BYTES)) {
 				_first_missing.emplace(node);
 				return;
 			}
-			if (from_slot) {
+
+			bool const from_slot = converts_from_slot(slot);
+			if (from_slot && _record.used() < TEXT_BYTES) {
 				_keep_texts(slot);
 				return;
 			}
-			_texts[_kept] = Texts { _full_kept, 0, 0, 0 };
-			_kinds[_kept++] = Kind { 0, 0, 0, true };
-			new (&_full_room.full[_full_kept++]) Full { node, slot };
+			if (!from_slot && _full_kept < FULL_CAPACITY) {
+				_record.put(FULL);
+				_record.put((uint8_t)_full_kept);
+				new (&_full_room.full[_full_kept++]) Full { node, slot };
+				return;
+			}
+
+			/* siblings share the region's end */
+			Ombrel::Xml_node::Token const at = node.start_tag().token();
+			_region_end = at.start() + at.max_len();
+			_keep_position(at.start());
 		}
 
 		/*
@@ -159,12 +215,30 @@ class Found_sub_nodes
 		template <typename FROM_SLOT, typename FROM_NODE>
 		void for_each(FROM_SLOT const &from_slot, FROM_NODE const &from_node) const
 		{
-			for (unsigned i = 0; i < _kept; i++) {
-				if (_kinds[i].full) {
-					Full const &f = _full_room.full[_texts[i].key_offset];
-					from_node(f.node, f.slot);
-				} else
-					from_slot(_slot(i));
+			char const *last = _origin;
+			for (Record::Reader read(_record); !read.at_end(); ) {
+				uint8_t const first = read.get();
+				switch (first & WHAT) {
+				case TEXTS:
+					from_slot(_texts_slot(first, read, last));
+					break;
+				case FULL:
+					{
+						Full const &f = _full_room.full[read.get()];
+						from_node(f.node, f.slot);
+					}
+					break;
+				default:
+					{
+						last = _read_position(first, read, last);
+						Node_slot const slot = Node_slot::of_start_tag(last, _region_end);
+						if (converts_from_slot(slot))
+							from_slot(slot);
+						else
+							from_node(Ombrel::Xml_node(last, (unsigned long)(_region_end - last)), slot);
+					}
+					break;
+				}
 			}
 
 			if (!_first_missing)

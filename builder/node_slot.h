@@ -50,6 +50,10 @@ struct Node_slot
 	/* the same answer, from what the walk that finds the sub-nodes tells */
 	struct Observer;
 
+	/* the same answer for the sub-node whose start tag begins at the '<'
+	 * at 'p', in a region that ends at 'end', as the walk tells it */
+	static Node_slot of_start_tag(char const *p, char const *end);
+
 	private:
 
 		/* the type of a node whose name 'is' the one asked or not */
@@ -95,3 +99,12 @@ struct Node_slot::Observer
 		           { a.value + 1, a.value_len - 2 });
 	}
 };
+
+
+inline Node_slot Node_slot::of_start_tag(char const *p, char const *end)
+{
+	Observer observer;
+	Ombrel::Xml_scan::Tag_shape const shape(p, end, observer);
+	(void)shape;
+	return observer.slot;
+}

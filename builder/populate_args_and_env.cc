@@ -18,7 +18,7 @@ void populate_args_and_env(Libc::Env &env, int &argc, char **&argv, char **&envp
 	auto build = [&] (Xml_node const &config) {
 
 		int envc = 0;
-		Found_sub_nodes found;
+		Found_sub_nodes found(config);
 
 		/* the walk reads each start tag once, for finding it and for its slot */
 		Node_slot::Observer observer;

@@ -14,11 +14,11 @@
  * The structure layer, public for diagnostics such as the launcher's
  * configuration check: 'Tag' (what begins at a token), 'Comment',
  * 'Tags' (an element's start tag, end tag and sub-node count, found
- * from a region's start) and 'find_tag' (the walk to the next tag that
- * the element search takes). Together with 'type_is',
- * 'for_each_attribute', 'Xml_attribute::name_is', 'visit_sub_nodes' and
- * 'visit_self_and_following_siblings'
- * they are what code outside the reader may build on.
+ * from a region's start), 'find_tag' (the walk to the next tag that
+ * the element search takes) and a node's 'start_tag'. Together with
+ * 'type_is', 'for_each_attribute', 'Xml_attribute::name_is',
+ * 'visit_sub_nodes' and 'visit_self_and_following_siblings' they are
+ * what code outside the reader may build on.
  */
 
 #include "../platform/base/output.h"
@@ -241,6 +241,10 @@ class Ombrel::Xml_node
 		{
 			return Xml_scan::query_is(type, _tags.start_tag.name());
 		}
+
+		/* the element's start tag, whose token reaches to the end of the
+		 * node's region */
+		Tag const &start_tag() const { return _tags.start_tag; }
 
 		/* calls 'fn' for every attribute of the start tag, in document order */
 		template <typename FN>

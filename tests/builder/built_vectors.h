@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <builder/populate_args_and_env.h>
+#include <gtest/gtest.h>
 
 #include "../support/alloc_counter.h"
 #include "../support/corpus_out.h"
@@ -47,6 +48,8 @@ struct Built_vectors
 				Alloc_counter::fail_at(failing);
 			populate_args_and_env(config ? env_with : env_without, argc, argv, envp);
 			unsigned long const n = scope.allocations();
+			if (n > Alloc_counter::MAX_RECORDED)
+				ADD_FAILURE() << n << " allocations, more than the counter records";
 			for (unsigned long i = 0; i < n; i++)
 				sizes.push_back(Alloc_counter::size_of(i));
 		}

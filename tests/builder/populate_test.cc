@@ -255,27 +255,29 @@ TEST(Build_strings, every_length_gives_the_contributions_of_its_sub_nodes)
 }
 
 /*
- * Configurations of several thousand sub-nodes, far more than the count
- * pass keeps: nodes of several "value" or "key" attributes, which are
- * kept apart, placed before the last kept position, at it and after it,
- * enough of them to fill their own room early, and every kind mixed.
- * Sub-nodes of the kinds that are always kept stand one to a kept
- * position, so the positions below are the kept ones.
+ * Configurations of so many sub-nodes that the count pass cannot keep
+ * them all, each taking a byte at least of what it keeps: nodes of
+ * several "value" or "key" attributes, which are kept apart, enough of
+ * them to fill their own room early, then spread all through, so that
+ * some are kept whole, some by position and some not; and every kind
+ * mixed.
  */
 TEST(Build_strings, configurations_beyond_what_is_kept_give_the_contributions_of_their_sub_nodes)
 {
-	unsigned const edge = Found_sub_nodes::CAPACITY, full = Found_sub_nodes::FULL_CAPACITY;
-	unsigned const count = 3 * edge;
+	unsigned const full  = Found_sub_nodes::FULL_CAPACITY;
+	unsigned const count = Found_sub_nodes::RECORD_BYTES + 1000;
 
 	std::vector<unsigned> const kept_kinds = { 0, 1, 4, 7 }, several = { 2, 3, 8 };
-	std::vector<unsigned> edge_places = { 3, edge - 1, edge, edge + 1, 2 * edge + 5 };
+	std::vector<unsigned> spread_places;
+	for (unsigned i = 3; i < count; i += 97)
+		spread_places.push_back(i);
 	std::vector<unsigned> room_places;
 	for (unsigned i = 0; i <= full + 1; i++)
 		room_places.push_back(10 + 2 * i);
 
 	struct Layout { char const *name; std::vector<unsigned> several_at; bool all_kinds; } const layouts[] = {
 		{ "one attribute each",             { },         false },
-		{ "several around the edge",        edge_places, false },
+		{ "several spread all through",     spread_places, false },
 		{ "several filling their own room", room_places, false },
 		{ "every kind in turn",             { },         true },
 	};

@@ -16,8 +16,8 @@ namespace Alloc_counter {
 
 	/* requested size of the i-th allocation since the last reset, for
 	 * the first MAX_RECORDED ones: enough for the builder's tests of
-	 * several thousand sub-nodes */
-	enum { MAX_RECORDED = 16384 };
+	 * some ten thousand sub-nodes */
+	enum { MAX_RECORDED = 65536 };
 	unsigned long size_of(unsigned long i);
 
 	/* let the n-th allocation from now on (counted from 1) return null,

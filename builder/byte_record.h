@@ -1,0 +1,82 @@
+#pragma once
+
+/*
+ * A fixed room of bytes written once from the front and read back in
+ * the same order, with unsigned numbers seven bits a byte: a number
+ * below 128 takes one byte, and one below 2^32 at most five
+ */
+
+#include <cstdint>
+
+template <unsigned BYTES>
+class Byte_record
+{
+	public:
+
+		static constexpr unsigned MAX_NUMBER_BYTES = 5;
+
+		/* the bytes 'n' takes */
+		static constexpr unsigned number_bytes(unsigned long n)
+		{
+			unsigned bytes = 1;
+			for (; n >= 0x80; n >>= 7)
+				bytes++;
+			return bytes;
+		}
+
+	private:
+
+		uint8_t  _bytes[BYTES];
+		unsigned _used = 0;
+
+	public:
+
+		Byte_record() { }
+
+		/* the room holds 'n' more bytes */
+		bool fits(unsigned n) const { return BYTES - _used >= n; }
+
+		unsigned used() const { return _used; }
+
+		/* the caller has made sure that the room 'fits' what it puts */
+		void put(uint8_t b) { _bytes[_used++] = b; }
+
+		void put_number(unsigned long n)
+		{
+			for (; n >= 0x80; n >>= 7)
+				put((uint8_t)(n | 0x80));
+			put((uint8_t)n);
+		}
+
+		/* reads the record from its front */
+		class Reader
+		{
+			private:
+
+				uint8_t const *_at;
+				uint8_t const *_end;
+
+			public:
+
+				explicit Reader(Byte_record const &r) : _at(r._bytes), _end(r._bytes + r._used) { }
+
+				bool at_end() const { return _at == _end; }
+
+				uint8_t get() { return *_at++; }
+
+				unsigned long get_number()
+				{
+					/* most numbers here take one byte */
+					if (!(*_at & 0x80))
+						return get();
+
+					unsigned long n = 0;
+					for (unsigned shift = 0;; shift += 7) {
+						uint8_t const b = get();
+						n |= (unsigned long)(b & 0x7f) << shift;
+						if (!(b & 0x80))
+							return n;
+					}
+				}
+		};
+};
