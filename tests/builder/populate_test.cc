@@ -298,3 +298,33 @@ TEST(Build_strings, configurations_beyond_what_is_kept_give_the_contributions_of
 			EXPECT_EQ(b.sizes, g.expected.sizes) << where;
 		}
 }
+
+
+/*
+ * Long texts and wide gaps, so that the distances and lengths the count
+ * pass keeps take several bytes each: comments and subtrees between the
+ * sub-nodes, enough of them to fill what the count pass keeps
+ */
+TEST(Build_strings, long_texts_and_wide_gaps_beyond_what_is_kept)
+{
+	std::string const gap = "<!-- " + std::string(300, 'c') + " --><sub><arg value=\"no\"/></sub>\n";
+	std::string text = "<config>\n";
+	Strings args, envs;
+	for (unsigned i = 0; i < Found_sub_nodes::RECORD_BYTES / 3; i++) {
+		std::string const v = std::to_string(i) + std::string(150 + i % 200, 'v');
+		text += gap;
+		if (i % 2) {
+			text += "  <env value=\"" + v + "\" key=\"K" + std::to_string(i) + "\"/>\n";
+			envs.push_back("K" + std::to_string(i) + "=" + v);
+		} else {
+			text += "  <arg value=\"" + v + "\"/>\n";
+			args.push_back(v);
+		}
+	}
+	text += "</config>\n";
+
+	Built_vectors const b(text.c_str());
+	EXPECT_EQ(b.args, args);
+	EXPECT_EQ(b.envs, envs);
+	EXPECT_TRUE(b.log.empty());
+}
