@@ -221,6 +221,7 @@ namespace Ombrel::Xml_scan {
 	/* the position after the attributes from 'd' on, and after the
 	 * whitespace behind them */
 	template <typename OBSERVER = No_tag_observer>
+	__attribute__((always_inline))  /* into the tag recognition: it runs once per tag */
 	inline char const *skip_attributes(char const *d, char const *end, OBSERVER &&observer = { })
 	{
 		Attribute a;
