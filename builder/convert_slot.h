@@ -28,8 +28,8 @@ inline bool converts_from_slot(Node_slot const &slot)
 
 /* the conversion of a node whose slot 'converts_from_slot', without the node */
 inline void convert_slot(Node_slot const &slot,
-                  char **&argv, int &arg_index,
-                  char **&envp, int &env_index)
+                         char **&argv, int &arg_index,
+                         char **&envp, int &env_index)
 {
 	switch (slot.type) {
 	case Node_slot::ARG:

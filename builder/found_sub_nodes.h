@@ -43,8 +43,8 @@ class Found_sub_nodes
 		 * The stack this takes is fixed, below 32 KB: it keeps the texts
 		 * of the sub-nodes of a configuration of 64 KB written one plain
 		 * <arg> or <env> a line, and of 1 MB of such lines with comments
-		 * or subtrees between them it keeps every sub-node, most by
-		 * position. It is left before 'main' runs on the same stack,
+		 * or subtrees between them it keeps nearly every sub-node, most
+		 * by position. It is left before 'main' runs on the same stack,
 		 * which is far larger.
 		 */
 		static constexpr unsigned RECORD_BYTES  = 30 * 1024;

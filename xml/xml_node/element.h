@@ -28,7 +28,6 @@ Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint, O
 
 		/* a '<' is a one-character token */
 		if (rest && *p == '<') {
-
 			Tag_shape const tag(p, end, observer);
 			if (tag.kind != Tag_shape::INVALID)
 				return tag;
