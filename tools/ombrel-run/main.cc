@@ -81,9 +81,9 @@ static int launch(int argc, char **argv)
 			return failure("cannot read configuration " + name + ": " + error);
 		}
 
-		/* a normal run lists no sub-nodes and at most a screenful of warnings */
+		/* a normal run lists no sub-nodes, no log lines and at most a screenful of warnings */
 		Check_limits const limits = options.check ? Check_limits { }
-		                                          : Check_limits { false, max_run_warnings };
+		                                          : Check_limits { false, max_run_warnings, false };
 		Check_report const report = check_configuration(file, config.data(), config.size(),
 		                                                STDERR_FILENO, limits);
 		if (options.check) {
