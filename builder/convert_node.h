@@ -2,7 +2,7 @@
 
 /* Conversion of one configuration sub-node into a vector entry */
 
-#include <builder/node_slot.h>
+#include <builder/convert_slot.h>
 
 /**
  * Store the string of an '<arg>' or '<env>' node at the next slot of its
@@ -15,18 +15,5 @@ void convert_node(Ombrel::Xml_node const &node,
 
 /* the same for a node whose slot, 'Node_slot::of(node)', is already known */
 void convert_node(Ombrel::Xml_node const &node, Node_slot const &slot,
-                  char **&argv, int &arg_index,
-                  char **&envp, int &env_index);
-
-/*
- * Whether the slot alone gives the node's conversion: an <arg> with at
- * most one "value", an <env> with one "key" and one "value", an
- * incomplete <env> (which only logs), any other node (which does
- * nothing). A node with more needs its attributes walked again.
- */
-bool converts_from_slot(Node_slot const &slot);
-
-/* the conversion of a node whose slot 'converts_from_slot', without the node */
-void convert_slot(Node_slot const &slot,
                   char **&argv, int &arg_index,
                   char **&envp, int &env_index);

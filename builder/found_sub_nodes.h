@@ -167,9 +167,16 @@ class Found_sub_nodes
 					from_slot(_slot(i));
 			}
 
-			if (_first_missing)
-				_first_missing->visit_self_and_following_siblings([&] (Ombrel::Xml_node const &n) {
-					from_node(n, Node_slot::of(n)); });
+			if (!_first_missing)
+				return;
+
+			/* the first one was kept as a view, the following ones are told */
+			bool first = true;
+			Node_slot::Observer observer;
+			_first_missing->visit_self_and_following_siblings([&] (Ombrel::Xml_node const &n) {
+				from_node(n, first ? Node_slot::of(n) : observer.slot);
+				first = false;
+			}, observer);
 		}
 };
 

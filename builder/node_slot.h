@@ -38,19 +38,60 @@ struct Node_slot
 	static Node_slot of(Ombrel::Xml_node const &node)
 	{
 		Node_slot s;
-		s.type = node.type_is("arg") ? ARG : node.type_is("env") ? ENV : OTHER;
+		s.type = _type([&] (char const *type) { return node.type_is(type); });
 		if (s.type == OTHER)
 			return s;
 
 		node.for_each_attribute([&] (Ombrel::Xml_attribute const &a) {
-			if (s.type == ENV && a.name_is("key")) {
-				s.keys++;
-				s.key = a.value_text();
-			} else if (a.name_is("value")) {
-				s.values++;
-				s.value = a.value_text();
-			}
-		});
+			s._take(a.name(), a.value_text()); });
 		return s;
+	}
+
+	/* the same answer, from what the walk that finds the sub-nodes tells */
+	struct Observer;
+
+	private:
+
+		/* the type of a node whose name 'is' the one asked or not */
+		template <typename IS>
+		static Type _type(IS const &is) { return is("arg") ? ARG : is("env") ? ENV : OTHER; }
+
+		/* an attribute of an <arg> or <env> */
+		template <typename TOKEN>
+		void _take(TOKEN const &name, Ombrel::Xml_attribute::Value_text value)
+		{
+			if (type == ENV && Ombrel::Xml_scan::query_is("key", name)) {
+				keys++;
+				key = value;
+			} else if (Ombrel::Xml_scan::query_is("value", name)) {
+				values++;
+				this->value = value;
+			}
+		}
+};
+
+
+/*
+ * The same answer, from what the walk that finds the sub-nodes tells
+ * of their start tags (see 'Xml_node::visit_sub_nodes'): 'slot' is
+ * the slot of the node that the walk hands out next
+ */
+struct Node_slot::Observer
+{
+	Node_slot slot { };
+
+	void name(char const *name, unsigned long len)
+	{
+		slot = Node_slot { };
+		Ombrel::Xml_attribute::Token const t = Ombrel::Xml_attribute::Token::measured(name, len, len);
+		slot.type = _type([&] (char const *type) { return Ombrel::Xml_scan::query_is(type, t); });
+	}
+
+	void attribute(Ombrel::Xml_scan::Attribute const &a)
+	{
+		if (slot.type == OTHER)
+			return;
+		slot._take(Ombrel::Xml_attribute::Token::measured(a.name, a.name_len, a.name_len),
+		           { a.value + 1, a.value_len - 2 });
 	}
 };

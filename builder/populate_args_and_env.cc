@@ -1,9 +1,7 @@
-#include <cstdlib>
-
 #include <builder/convert_node.h>
 #include <builder/found_sub_nodes.h>
+#include <builder/fresh_copy.h>
 #include <builder/node_slot.h>
-#include <builder/out_of_memory.h>
 #include <builder/populate_args_and_env.h>
 
 using Ombrel::Xml_node;
@@ -21,15 +19,18 @@ void populate_args_and_env(Libc::Env &env, int &argc, char **&argv, char **&envp
 
 		int envc = 0;
 		Found_sub_nodes found;
+
+		/* the walk reads each start tag once, for finding it and for its slot */
+		Node_slot::Observer observer;
 		config.visit_sub_nodes([&] (Xml_node const &n) {
-			Node_slot const slot = Node_slot::of(n);
+			Node_slot const &slot = observer.slot;
 			switch (slot.vector()) {
 			case Node_slot::ARGV: argc++; break;
 			case Node_slot::ENVP: envc++; break;
 			case Node_slot::NONE: break;
 			}
 			found.add(n, slot);
-		});
+		}, observer);
 
 		if (argc == 0 && envc == 0) {
 			argv = &shared_empty_vector[0];
@@ -39,9 +40,7 @@ void populate_args_and_env(Libc::Env &env, int &argc, char **&argv, char **&envp
 
 		/* one block: the arguments, null, the environment, null */
 		int const slots = argc + envc + 2;
-		char **block = (char **)malloc((unsigned long)slots * sizeof(char *));
-		if (!block)
-			out_of_memory();
+		char **block = (char **)fresh_block((unsigned long)slots * sizeof(char *));
 
 		argv = block;
 		envp = block + argc + 1;

@@ -104,6 +104,9 @@ namespace Ombrel::Xml_scan {
 	 * nothing else can begin a tag, a comment, a string or the end */
 	inline char const *find_markup(char const *p, char const *end)
 	{
+		/* tags often follow each other directly */
+		if (p < end && *p == '<')
+			return p;
 #if defined(__SSE2__)
 		if (Stops<'<', '"'>::find(p, end))
 			return p;
@@ -123,13 +126,11 @@ namespace Ombrel::Xml_scan {
 		/* the first '"' or NUL after the opening quote decides */
 		char const *q = p + 1;
 #if defined(__SSE2__)
-		bool const found = Stops<'"'>::find(q, end);
-#else
-		bool const found = false;
+		if (Stops<'"'>::find(q, end) && *q == '"')
+			return (unsigned long)(q - p) + 1;
 #endif
-		if (!found)
-			while (q < end && *q != '"' && *q != 0)
-				q++;
+		while (q < end && *q != '"' && *q != 0)
+			q++;
 		if (q >= end)
 			return 0;
 
@@ -153,6 +154,15 @@ namespace Ombrel::Xml_scan {
 	inline unsigned long identifier_len(char const *p, char const *end)
 	{
 		char const *q = p + 1;
+
+		/* names are short: where 8 characters remain, they are tested
+		 * without a bound check each */
+		if (end - q >= 8) {
+			for (unsigned i = 0; i < 8; i++)
+				if (!Xml_char::identifier_char((unsigned char)q[i], 1))
+					return i + 1;
+			q += 8;
+		}
 		while (q < end && Xml_char::identifier_char((unsigned char)*q, 1))
 			q++;
 		return (unsigned long)(q - p);
@@ -174,18 +184,103 @@ namespace Ombrel::Xml_scan {
 				return false;
 			name_len = identifier_len(name, end);
 
-			equals = skip_whitespace(name + name_len, end);
-			if (equals >= end || *equals != '=')
-				return false;
+			/* name="value" as mostly written, with no whitespace to skip */
+			equals = name + name_len;
+			if (end - equals >= 2 && equals[0] == '=' && equals[1] == '"')
+				value = equals + 1;
+			else {
+				equals = skip_whitespace(equals, end);
+				if (equals >= end || *equals != '=')
+					return false;
 
-			value = skip_whitespace(equals + 1, end);
-			if (value >= end || *value != '"')
-				return false;
+				value = skip_whitespace(equals + 1, end);
+				if (value >= end || *value != '"')
+					return false;
+			}
 			value_len = quoted_len(value, end);
 			return value_len != 0;
 		}
 
 		char const *next() const { return value + value_len; }
+	};
+
+	/*
+	 * What a walk that recognises a tag tells of it on the way, to a
+	 * party that wants the start tags' contents without reading them
+	 * again: 'name' once the tag's name is known, then 'attribute' for
+	 * each attribute in document order. A tag that turns out to be none
+	 * has been told in part; the next one told begins with 'name' again.
+	 * By default nobody is told.
+	 */
+	struct No_tag_observer
+	{
+		void name(char const *, unsigned long) { }
+		void attribute(Attribute const &) { }
+	};
+
+	/* the position after the attributes from 'd' on, and after the
+	 * whitespace behind them */
+	template <typename OBSERVER = No_tag_observer>
+	inline char const *skip_attributes(char const *d, char const *end, OBSERVER &&observer = { })
+	{
+		Attribute a;
+		for (; a.parse(d, end); d = a.next())
+			observer.attribute(a);
+
+		/* a parse that fails has skipped the whitespace at 'd' first */
+		return a.name;
+	}
+
+	/*
+	 * What the '<' at 'p' begins: a start, end or empty-element tag, or
+	 * none. A tag is '<', '/' for an end tag, a name, for the other
+	 * tags any attributes, whitespace, '/' for an empty-element tag, and
+	 * '>'. Found on raw positions, so that walks over many tags build
+	 * no objects for them.
+	 */
+	struct Tag_shape
+	{
+		enum Kind { START = 0, END = 1, EMPTY = 2, INVALID = 3 };
+
+		Kind          kind     = INVALID;
+		char const   *name     = nullptr;  /* null when no name follows */
+		unsigned long name_len = 0;
+		char const   *after    = nullptr;  /* behind the '>', null for no tag */
+
+		Tag_shape() { }
+
+		/* inlined into each walk, which runs it at every '<' */
+		template <typename OBSERVER = No_tag_observer>
+		__attribute__((always_inline)) Tag_shape(char const *p, char const *end, OBSERVER &&observer = { })
+		{
+			char const *const a = p + 1;
+			bool const end_tag = (a < end && *a == '/');
+			char const *const n = a + end_tag;
+			if (n >= end || !Xml_char::identifier_start((unsigned char)*n))
+				return;
+
+			/* the name is kept when what follows it fails, too */
+			name     = n;
+			name_len = identifier_len(n, end);
+			observer.name(name, name_len);
+
+			/* an end tag has no attributes */
+			char const *d = end_tag ? skip_whitespace(n + name_len, end)
+			                        : skip_attributes(n + name_len, end, observer);
+			if (d == end)
+				return;
+
+			bool const empty = (*d == '/');
+			if (empty) {
+				if (end_tag || ++d == end)
+					return;
+			}
+			if (*d != '>')
+				return;
+
+			kind  = end_tag ? END : empty ? EMPTY : START;
+			after = d + 1;
+		}
 	};
 
 	/* the name tokens of two tags have the same length and characters */

@@ -65,12 +65,18 @@ class Ombrel::Xml_node
 
 			private:
 
+				friend class Xml_node;
+
 				Token _token;
 				Token _name;
 				Kind  _kind;
 
-				/* fills name and kind from '_token', returns the position after '>' */
-				char const *_recognize();
+				/* what the '<' of token 't' begins, none for another token */
+				static Xml_scan::Tag_shape _shape_at(Token t);
+
+				/* the tag of 'shape', found at token 't'; 'after', when
+				 * given, receives the position after its '>' */
+				Tag(Token t, Xml_scan::Tag_shape const &shape, char const **after = nullptr);
 
 			public:
 
@@ -138,13 +144,15 @@ class Ombrel::Xml_node
 		Tags           _tags;
 
 		/*
-		 * One step of the walks, on raw positions: from 'p' to the next
+		 * One step of the walks, on raw positions: 'p' moves to the next
 		 * token, before 'end', at which a START, END or EMPTY tag begins,
-		 * or to the first token of length 0. 'tag' becomes the tag found
-		 * there and 'after' the position after it (null for no tag).
+		 * or to the first token of length 0. Returns the shape of the tag
+		 * found there, of kind INVALID at a token of length 0. 'observer'
+		 * is told of each tag tried on the way.
 		 */
-		static Token _next_tag(char const *p, char const *end, _Scan_hint &hint,
-		                       Tag &tag, char const *&after);
+		template <typename OBSERVER = Xml_scan::No_tag_observer>
+		static Xml_scan::Tag_shape _next_tag(char const *&p, char const *end, _Scan_hint &hint,
+		                                     OBSERVER &&observer = { });
 
 		/*
 		 * 'find_tag', handing out what the walk learns on the way when
@@ -186,8 +194,9 @@ class Ombrel::Xml_node
 		 * element begins there. The node's parts are written in place:
 		 * a walk over many siblings copies no node, tag or token.
 		 */
+		template <typename OBSERVER = Xml_scan::No_tag_observer>
 		bool _point_at(Xml_node &node, char const *base, char const *p,
-		               _Scan_hint &hint, char const *&from) const;
+		               _Scan_hint &hint, char const *&from, OBSERVER &&observer = { }) const;
 
 		/* the token after the start tag's name, where attributes begin */
 		Token _first_attribute_token() const { return _tags.start_tag.name().next(); }
@@ -208,16 +217,25 @@ class Ombrel::Xml_node
 
 		bool has_attribute(char const *name = nullptr) const;
 
-		template <typename FN>
-		void visit_sub_nodes(FN const &fn) const;
+		/*
+		 * Calls 'fn' for each direct sub-node in document order. The walk
+		 * that finds a sub-node's start tag tells 'observer', an
+		 * 'Xml_scan::No_tag_observer' by its methods, of each tag it tries
+		 * on the way, that start tag last: so before 'fn' gets the node,
+		 * 'observer' has been told its name and, in document order, the
+		 * attributes that 'for_each_attribute' gives.
+		 */
+		template <typename FN, typename OBSERVER = Xml_scan::No_tag_observer>
+		void visit_sub_nodes(FN const &fn, OBSERVER &&observer = { }) const;
 
 		/*
 		 * Calls 'fn' for this node and then for each sibling after it, in
 		 * document order: of a sub-node, what the parent's
-		 * 'visit_sub_nodes' visits from this one on
+		 * 'visit_sub_nodes' visits from this one on. 'observer' is told of
+		 * the siblings' start tags as there; this node's it is not.
 		 */
-		template <typename FN>
-		void visit_self_and_following_siblings(FN const &fn) const;
+		template <typename FN, typename OBSERVER = Xml_scan::No_tag_observer>
+		void visit_self_and_following_siblings(FN const &fn, OBSERVER &&observer = { }) const;
 
 		bool type_is(char const *type) const
 		{

@@ -47,6 +47,15 @@ Build_case const build_cases[] = {
 	{ "<config><env key=\"A\" value=\"1\">content <arg value=\"x\"/></env></config>", { }, { "A=1" } },
 	{ "<config><sub><arg value=\"nested\"/></sub><env key=\"A\" value=\"1\"/></config>", { }, { "A=1" } },
 	{ "<config><arg value=\"a\" other=\"o\"/><env key=\"K\" value=\"V\" x=\"y\"/></config>", { "a" }, { "K=V" } },
+
+	/* what turned out to be no tag on the way to a sub-node gives it nothing */
+	{ "<config><arg value=\"no\" <env key=\"K\" value=\"V\"/></config>", { }, { "K=V" } },
+	{ "<config><env key=\"no\" value=\"no\"< <arg value=\"a\"/></config>", { "a" }, { } },
+	{ "<config><arg value=\"no\" x <!-- <arg value=\"c\"/> --><env value=\"1\"/><arg value=\"a\"/></config>",
+	  { "a" }, { }, { "<env> node lacks 'key' attribute" } },
+	{ "<config><arg value=\"a\"/></arg value=\"no\"><arg/><arg value=\"b\"/></config>", { "a", "b" }, { } },
+	{ "<config><env key=\"K\" value=\"V\"><arg value=\"inner\"/></env><arg value=\"b\"/></config>",
+	  { "b" }, { "K=V" } },
 };
 
 class Build : public testing::TestWithParam<Build_case> { };

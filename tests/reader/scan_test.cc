@@ -43,6 +43,15 @@ std::string text_with(unsigned long len, unsigned long at, char stop, char first
 
 unsigned long const MAX_LEN = 160;
 
+/* the length of the identifier at 'p', as the character classes define it */
+unsigned long plain_identifier_len(char const *p, char const *end)
+{
+	char const *q = p + 1;
+	while (q < end && Xml_char::identifier_char((unsigned char)*q, 1))
+		q++;
+	return (unsigned long)(q - p);
+}
+
 } // namespace
 
 TEST(Scan, find_markup_stops_where_its_loop_stops)
@@ -69,5 +78,17 @@ TEST(Scan, quoted_len_stops_where_its_loop_stops)
 				char const *const end = g.start() + len;
 				ASSERT_EQ(Xml_scan::quoted_len(g.start(), end), reference_quoted_len(g.start(), end))
 					<< "stop " << int(stop[0]) << " at " << at << " of " << len;
+			}
+}
+
+TEST(Scan, identifier_len_stops_at_every_character_that_cannot_follow)
+{
+	for (unsigned c = 0; c < 256; c++)
+		for (unsigned long len = 1; len <= 40; len++)
+			for (unsigned long at = 1; at <= len; at++) {
+				Guarded_text const g(text_with(len, at, (char)c));
+				char const *const end = g.start() + len;
+				ASSERT_EQ(Xml_scan::identifier_len(g.start(), end), plain_identifier_len(g.start(), end))
+					<< "character " << c << " at " << at << " of " << len;
 			}
 }

@@ -16,9 +16,9 @@
 #endif
 
 /* inlined into each walk: it runs once per tag of the text */
-__attribute__((always_inline)) inline Ombrel::Xml_node::Token
-Ombrel::Xml_node::_next_tag(char const *p, char const *end, _Scan_hint &hint,
-                            Tag &tag, char const *&after)
+template <typename OBSERVER>
+__attribute__((always_inline)) inline Ombrel::Xml_scan::Tag_shape
+Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint, OBSERVER &&observer)
 {
 	using namespace Xml_scan;
 
@@ -28,20 +28,19 @@ Ombrel::Xml_node::_next_tag(char const *p, char const *end, _Scan_hint &hint,
 
 		/* a '<' is a one-character token */
 		if (rest && *p == '<') {
-			Token const at = Token::measured(p, rest, 1);
 
-			/* only "<!" can begin a comment */
+			Tag_shape const tag(p, end, observer);
+			if (tag.kind != Tag_shape::INVALID)
+				return tag;
+
+			/* only "<!" can begin a comment, and it begins no tag */
 			if (rest > 1 && p[1] == '!') {
-				Comment const comment(at, &hint);
+				Comment const comment(Token::measured(p, rest, 1), &hint);
 				if (comment.valid()) {
 					p = comment.next_token().start();
 					continue;
 				}
 			}
-
-			tag = Tag(at, &after);
-			if (tag.kind() != Tag::INVALID)
-				return at;
 			p++;
 			continue;
 		}
@@ -49,10 +48,8 @@ Ombrel::Xml_node::_next_tag(char const *p, char const *end, _Scan_hint &hint,
 		/* a '"' is passed over with its string; a NUL, an unterminated
 		 * string or the end is a token of length 0, where the walk ends */
 		Token const at(p, rest);
-		if (at.len() == 0) {
-			tag = Tag(at, &after);
-			return at;
-		}
+		if (at.len() == 0)
+			return { };
 		p += at.len();
 	}
 }
@@ -61,19 +58,24 @@ Ombrel::Xml_node::_next_tag(char const *p, char const *end, _Scan_hint &hint,
 inline Ombrel::Xml_node::Token
 Ombrel::Xml_node::_skip_to_tag(Token t, _Scan_hint *hint, Tag *tag, char const **after)
 {
-	_Scan_hint  fresh { };
-	Tag         found { Token() };
-	char const *behind = nullptr;
-	Token       at = t;
-
 	/* a null token or one of 4 GiB and more has no successor */
-	if (!t.start() || t.max_len() >= Token::MAX_TEXT_LEN || t.len() == 0)
-		found = Tag(t);
-	else
-		at = _next_tag(t.start(), t.start() + t.max_len(), hint ? *hint : fresh, found, behind);
+	if (!t.start() || t.max_len() >= Token::MAX_TEXT_LEN || t.len() == 0) {
+		if (tag)   *tag   = Tag(t);
+		if (after) *after = nullptr;
+		return t;
+	}
 
-	if (tag)   *tag   = found;
-	if (after) *after = behind;
+	_Scan_hint  fresh { };
+	char const *p = t.start();
+	char const *const end = p + t.max_len();
+	Xml_scan::Tag_shape const shape = _next_tag(p, end, hint ? *hint : fresh);
+
+	/* a tag begins at a '<', a one-character token; the walk ends
+	 * elsewhere at a token of length 0 */
+	Token const at = Token::measured(p, (unsigned long)(end - p),
+	                                 shape.kind == Xml_scan::Tag_shape::INVALID ? 0 : 1);
+	if (tag)   *tag   = Tag(at, shape);
+	if (after) *after = shape.after;
 	return at;
 }
 
@@ -97,26 +99,28 @@ Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, _Scan_hint *hi
 	char const *p = start_after ? start_after : start.next_token().start();
 	int depth = 1;
 
-	for (Tag tag { Token() };;) {
-		char const *behind = nullptr;
-		if (_next_tag(p, end, h, tag, behind).len() == 0)
+	for (;;) {
+		Tag_shape const tag = _next_tag(p, end, h);
+		if (tag.kind == Tag_shape::INVALID)
 			return Tag(Token());
 
-		if (depth == 1 && (tag.kind() == Tag::START || tag.kind() == Tag::EMPTY))
-			sub_node_count++;
+		char const *const at = p;
+		p = tag.after;
 
-		if (tag.kind() == Tag::START) depth++;
-		if (tag.kind() == Tag::END)   depth--;
+		if (tag.kind != Tag_shape::END) {
+			sub_node_count += (depth == 1);
+			depth += (tag.kind == Tag_shape::START);
+			continue;
+		}
+		if (--depth)
+			continue;
 
 		/* only the end tag that closes the element is compared by name */
-		if (depth == 0) {
-			if (!same_name(tag.name(), start.name()))
-				return Tag(Token());
-			if (after) *after = behind;
-			return tag;
-		}
-
-		p = behind;
+		Tag const closing(Token::measured(at, (unsigned long)(end - at), 1), tag);
+		if (!same_name(closing.name(), start.name()))
+			return Tag(Token());
+		if (after) *after = tag.after;
+		return closing;
 	}
 }
 

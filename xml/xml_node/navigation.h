@@ -11,16 +11,23 @@
 #error "include <xml/xml_node.h>, which includes this part"
 #endif
 
-inline bool Ombrel::Xml_node::_point_at(Xml_node &node, char const *base, char const *p,
-                                        _Scan_hint &hint, char const *&from) const
+/* inlined into the sibling walks: it runs once per sub-node */
+template <typename OBSERVER>
+__attribute__((always_inline)) inline bool Ombrel::Xml_node::_point_at(Xml_node &node, char const *base, char const *p,
+                                        _Scan_hint &hint, char const *&from,
+                                        OBSERVER &&observer) const
 {
 	/* the walk that finds the start tag also recognises it, into the
 	 * node's own tags, and the end-tag search goes on from there */
 	Tags &tags = node._tags;
-	char const *start_after = nullptr;
-	char const *const at = _next_tag(p, _base + _max_len, hint, tags.start_tag, start_after).start();
-	if (!_inside(at))
+	char const *const end = _base + _max_len;
+	char const *at = p;
+	Xml_scan::Tag_shape const shape = _next_tag(at, end, hint, observer);
+	if (shape.kind == Xml_scan::Tag_shape::INVALID || !_inside(at))
 		return false;
+
+	tags.start_tag = Tag(Token::measured(at, (unsigned long)(end - at), 1), shape);
+	char const *const start_after = shape.after;
 
 	/* siblings share the region's end, so the rest is measured from ours */
 	node._base    = base ? base : at;
@@ -81,8 +88,8 @@ inline bool Ombrel::Xml_node::has_attribute(char const *name) const
 }
 
 
-template <typename FN>
-void Ombrel::Xml_node::visit_sub_nodes(FN const &fn) const
+template <typename FN, typename OBSERVER>
+void Ombrel::Xml_node::visit_sub_nodes(FN const &fn, OBSERVER &&observer) const
 {
 	if (_tags.sub_node_count == 0)
 		return;
@@ -99,16 +106,16 @@ void Ombrel::Xml_node::visit_sub_nodes(FN const &fn) const
 	char const *from = nullptr;
 	Xml_node m = *this;
 
-	if (!_point_at(m, first, first, hint, from))
+	if (!_point_at(m, first, first, hint, from, observer))
 		return;
 
 	do fn(m);
-	while (_point_at(m, nullptr, from, hint, from));
+	while (_point_at(m, nullptr, from, hint, from, observer));
 }
 
 
-template <typename FN>
-void Ombrel::Xml_node::visit_self_and_following_siblings(FN const &fn) const
+template <typename FN, typename OBSERVER>
+void Ombrel::Xml_node::visit_self_and_following_siblings(FN const &fn, OBSERVER &&observer) const
 {
 	/* the siblings lie in this node's region, which ends where the
 	 * parent's does, so the parent's walk would find the same ones */
@@ -117,7 +124,7 @@ void Ombrel::Xml_node::visit_self_and_following_siblings(FN const &fn) const
 	Xml_node m = *this;
 
 	do fn(m);
-	while (_point_at(m, nullptr, from, hint, from));
+	while (_point_at(m, nullptr, from, hint, from, observer));
 }
 
 

@@ -11,66 +11,45 @@
 #error "include <xml/xml_node.h>, which includes this part"
 #endif
 
-inline char const *Ombrel::Xml_node::Tag::_recognize()
-{
-	using namespace Xml_scan;
+static_assert(Ombrel::Xml_node::Tag::START   == (int)Ombrel::Xml_scan::Tag_shape::START
+           && Ombrel::Xml_node::Tag::END     == (int)Ombrel::Xml_scan::Tag_shape::END
+           && Ombrel::Xml_node::Tag::EMPTY   == (int)Ombrel::Xml_scan::Tag_shape::EMPTY
+           && Ombrel::Xml_node::Tag::INVALID == (int)Ombrel::Xml_scan::Tag_shape::INVALID,
+              "a tag has the kind of its shape");
 
-	Token const t = _token;
+
+inline Ombrel::Xml_scan::Tag_shape Ombrel::Xml_node::Tag::_shape_at(Token t)
+{
 	if (t.len() == 0 || t.start()[0] != '<')
-		return nullptr;
+		return { };
 
 	/* a token of non-zero length lies in a text below 4 GiB */
-	char const *const end = t.start() + t.max_len();
-	char const *const a   = t.start() + 1;
-	bool const end_tag = (a < end && *a == '/');
+	return { t.start(), t.start() + t.max_len() };
+}
 
-	if (!end_tag && !(a < end && Xml_char::identifier_start((unsigned char)*a)))
-		return nullptr;
 
-	/* the name is taken before it is known to be an identifier */
-	if (end_tag) {
-		_name = Token(a + 1, (unsigned long)(end - (a + 1)));
-		if (_name.type() != Token::IDENTIFIER)
-			return nullptr;
-	} else
-		_name = Token::measured(a, (unsigned long)(end - a), identifier_len(a, end));
+inline Ombrel::Xml_node::Tag::Tag(Token t, Xml_scan::Tag_shape const &shape, char const **after)
+: _token(t), _name(), _kind((Kind)shape.kind)
+{
+	if (after)
+		*after = shape.after;
 
-	char const *d = _name.start() + _name.len();
-
-	/* attributes are validated and passed over, an end tag has none */
-	if (!end_tag)
-		for (Attribute attr; attr.parse(d, end); )
-			d = attr.next();
-
-	d = skip_whitespace(d, end);
-	if (d == end || *d == 0)
-		return nullptr;
-
-	bool empty = false;
-	if (*d == '/') {
-		if (end_tag)
-			return nullptr;
-		d++;
-		if (d == end || *d == 0)
-			return nullptr;
-		empty = true;
+	/* a shape with a name was found in the token's text, below 4 GiB */
+	if (shape.name) {
+		char const *const end = t.start() + t.max_len();
+		_name = Token::measured(shape.name, (unsigned long)(end - shape.name), shape.name_len);
 	}
 
-	if (*d != '>')
-		return nullptr;
-
-	_kind = end_tag ? END : empty ? EMPTY : START;
-	return d + 1;
+	/* what follows "</" is taken as the name before it is known to be
+	 * one: a failed end tag keeps that token as its name */
+	else if (_token.len() && t.start()[0] == '<' && t.max_len() > 1 && t.start()[1] == '/')
+		_name = Token(t.start() + 2, t.max_len() - 2);
 }
 
 
 inline Ombrel::Xml_node::Tag::Tag(Token t, char const **after)
-: _token(t), _name(), _kind(INVALID)
-{
-	char const *const behind = _recognize();
-	if (after)
-		*after = behind;
-}
+: Tag(t, _shape_at(t), after)
+{ }
 
 
 inline Ombrel::Xml_node::Token Ombrel::Xml_node::Tag::next_token() const
