@@ -31,18 +31,20 @@ inline Ombrel::Xml_node::Comment::Comment(Token t, _Scan_hint *given_hint)
 		if (t.start()[i] != opener[i])
 			return;
 
-	/* each of '<', '!', '-', '-' is a one-character token: four steps
-	 * of next() end directly after them */
-	Token const u(t.start() + opener_len, t.max_len() - opener_len);
-	if (!u.start() || u.len() == 0)
+	/*
+	 * Each of '<', '!', '-', '-' is a one-character token: four steps of
+	 * next() end directly after them, at a token that must not have
+	 * length 0, that is not the end, a NUL or an unterminated string
+	 */
+	char const   *p = t.start() + opener_len;
+	unsigned long r = t.max_len() - opener_len;
+	if (r == 0 || *p == 0 || (*p == '"' && !Xml_scan::quoted_len(p, p + r)))
 		return;
-
-	/* the closer is searched across tokens and NULs, from one '-' to the next */
-	char const   *p = u.start();
-	unsigned long r = u.max_len();
 
 	if (r < closer_len)
 		return;
+
+	char const *const opened = p;
 
 	_Scan_hint  fresh { };
 	_Scan_hint &hint = given_hint ? *given_hint : fresh;
@@ -54,10 +56,11 @@ inline Ombrel::Xml_node::Comment::Comment(Token t, _Scan_hint *given_hint)
 		return;
 
 	auto const no_closer = [&] () {
-		if (!same_region || !hint.no_closer_from || u.start() < hint.no_closer_from)
-			hint = { u.start(), region_end };
+		if (!same_region || !hint.no_closer_from || opened < hint.no_closer_from)
+			hint = { opened, region_end };
 	};
 
+	/* the closer is searched across tokens and NULs, from one '-' to the next */
 	for (;;) {
 		char const *dash = (char const *)memchr(p, '-', r - (closer_len - 1));
 		if (!dash) {
