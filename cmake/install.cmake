@@ -10,8 +10,8 @@ include(CMakePackageConfigHelpers)
 set_target_properties(vireon ombrel_platform PROPERTIES
 	INSTALL_RPATH "$ORIGIN"
 	LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR})
+# The launcher needs no RUNPATH: it loads the platform by its path.
 set_target_properties(ombrel-run PROPERTIES
-	INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}"
 	RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR})
 set_target_properties(vireon ombrel_platform ombrel-run PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 

@@ -7,6 +7,7 @@
 
 namespace Ombrel::Host {
 
-	/* let the log write its messages to 'fd' (standard error by default) */
+	/* let the log write its messages to 'fd' (standard error by default);
+	 * a negative 'fd' drops them */
 	void log_to(int fd);
 }

@@ -23,6 +23,10 @@ struct Ombrel::Log::Impl : Output
 
 	void flush()
 	{
+		if (fd < 0) {
+			used = 0;
+			return;
+		}
 		char const *p = buffer;
 		unsigned long left = used;
 		while (left) {

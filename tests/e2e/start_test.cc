@@ -71,6 +71,20 @@ TEST(Start, no_library_is_looked_up_in_the_current_directory)
 	EXPECT_EQ(r.status, 0);
 }
 
+TEST(Start, launcher_loads_the_platform_beside_it_whatever_the_library_path)
+{
+	/* the environment names a directory holding another platform library */
+	Scratch_dir const dir("library-path");
+	ASSERT_EQ(symlink(PLANTED_LIBRARY, (dir.path + "/libombrel_platform.so.0").c_str()), 0);
+
+	Process_result const r = run_process({ "/usr/bin/env", "LD_LIBRARY_PATH=" + dir.path,
+	                                       launcher, REPORT_COMPONENT });
+
+	EXPECT_EQ(r.err, "");
+	EXPECT_EQ(r.out, report_out);
+	EXPECT_EQ(r.status, 0);
+}
+
 TEST(Start, component_needs_vireon_and_only_the_libraries_it_uses)
 {
 	/* hello calls printf only: no C++ runtime, no platform library */

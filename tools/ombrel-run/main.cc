@@ -10,12 +10,11 @@
 #include <new>
 #include <unistd.h>
 
-#include <platform/host.h>
-
 #include "check/check_configuration.h"
 #include "check/print_report.h"
 #include "component.h"
 #include "config_file.h"
+#include "host_platform.h"
 #include "namespace_binds.h"
 #include "options.h"
 
@@ -81,9 +80,9 @@ static int launch(int argc, char **argv)
 			return failure("cannot read configuration " + name + ": " + error);
 		}
 
-		/* a normal run lists no sub-nodes and at most a screenful of warnings */
+		/* a normal run lists no sub-nodes, no log lines and at most a screenful of warnings */
 		Check_limits const limits = options.check ? Check_limits { }
-		                                          : Check_limits { false, max_run_warnings };
+		                                          : Check_limits { false, max_run_warnings, false };
 		Check_report const report = check_configuration(file, config.data(), config.size(),
 		                                                STDERR_FILENO, limits);
 		if (options.check) {
@@ -100,16 +99,21 @@ static int launch(int argc, char **argv)
 			               "and --strict is given");
 	}
 
+	/* before any bind can cover the library's path */
+	if (!load_host_platform(error))
+		return failure(error);
+
 	if (!options.log.empty() && options.log != "-") {
 		int const fd = open(options.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 		if (fd < 0)
 			return failure("cannot open log file '" + options.log + "': " + strerror(errno));
-		Ombrel::Host::log_to(fd);
+		host_platform_log_to(fd);
 	}
 
 	if (!enter_namespace_with_binds(options.binds, error))
 		return failure(error);
 
+	/* built by the launcher's copy of the platform, read by the library's: one layout */
 	Libc::Env env = options.has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
 	int const status = run_component(options.component, env, error);
 	if (!error.empty())

@@ -26,10 +26,10 @@ namespace {
 }
 
 
-Builder_result run_builder(char const *text, unsigned long len, int log_fd)
+Builder_result run_builder(char const *text, unsigned long len, int log_fd, bool keep_log)
 {
-	int const capture = memfd_create("ombrel-run-check-log", MFD_CLOEXEC);
-	Ombrel::Host::log_to(capture >= 0 ? capture : log_fd);
+	int const capture = keep_log ? memfd_create("ombrel-run-check-log", MFD_CLOEXEC) : -1;
+	Ombrel::Host::log_to(capture >= 0 ? capture : keep_log ? log_fd : -1);
 
 	Libc::Env env(text, len);
 	int    argc = 0;

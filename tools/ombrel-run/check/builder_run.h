@@ -17,8 +17,10 @@ struct Builder_result
 };
 
 /*
- * The log is caught in a memory file while the builder runs and then
- * handed back to 'log_fd'. Like the component, the check stops the
- * process when memory runs out while the vectors are built.
+ * With 'keep_log', the log is caught in a memory file while the builder
+ * runs; without, its lines are dropped, since only --check shows them.
+ * Either way the log is handed back to 'log_fd' afterwards. Like the
+ * component, the check stops the process when memory runs out while the
+ * vectors are built.
  */
-Builder_result run_builder(char const *text, unsigned long len, int log_fd);
+Builder_result run_builder(char const *text, unsigned long len, int log_fd, bool keep_log = true);

@@ -252,7 +252,7 @@ Check_report check_configuration(std::string const &file, char const *text,
 	tell_after_root(c, report.root, root_end);
 
 	/* what main and the log will receive, from the builder itself */
-	Builder_result built = run_builder(text, len, log_fd);
+	Builder_result built = run_builder(text, len, log_fd, limits.builder_log);
 	report.argv         = std::move(built.argv);
 	report.environ      = std::move(built.environ);
 	report.log          = std::move(built.log);

@@ -22,6 +22,7 @@ struct Check_limits
 {
 	bool          list_sub_nodes = true;
 	unsigned long max_warnings   = 0;     /* 0: every one */
+	bool          builder_log    = true;  /* the lines the builder writes, in 'log' */
 };
 
 /* 'file' names the text in messages; the builder's log is handed back to

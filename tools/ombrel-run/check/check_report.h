@@ -62,7 +62,7 @@ struct Check_report
 	std::vector<Diagnostic> diagnostics;   /* in document order */
 	unsigned long unlisted_warnings = 0;   /* beyond the limit asked for */
 
-	/* what main receives and the log receives */
+	/* what main receives and the log receives (the log only when asked for) */
 	std::vector<std::string> argv, environ, log;
 	bool default_argv = false;
 
