@@ -250,10 +250,25 @@ namespace Ombrel::Xml_scan {
 
 		Tag_shape() { }
 
-		/* inlined into each walk, which runs it at every '<' */
 		template <typename OBSERVER = No_tag_observer>
-		__attribute__((always_inline)) Tag_shape(char const *p, char const *end, OBSERVER &&observer = { })
+		Tag_shape(char const *p, char const *end, OBSERVER &&observer = { })
 		{
+			recognise(p, end, observer);
+		}
+
+		/*
+		 * Become the shape at 'p', written in place: inlined into each
+		 * walk, which runs it at every '<', and a shape built apart and
+		 * copied would be stored in parts and loaded whole, which the
+		 * processor cannot forward
+		 */
+		template <typename OBSERVER = No_tag_observer>
+		__attribute__((always_inline)) void recognise(char const *p, char const *end, OBSERVER &&observer = { })
+		{
+			kind = INVALID;
+			name = after = nullptr;
+			name_len = 0;
+
 			char const *const a = p + 1;
 			bool const end_tag = (a < end && *a == '/');
 			char const *const n = a + end_tag;

@@ -146,13 +146,13 @@ class Ombrel::Xml_node
 		/*
 		 * One step of the walks, on raw positions: 'p' moves to the next
 		 * token, before 'end', at which a START, END or EMPTY tag begins,
-		 * or to the first token of length 0. Returns the shape of the tag
-		 * found there, of kind INVALID at a token of length 0. 'observer'
-		 * is told of each tag tried on the way.
+		 * or to the first token of length 0. 'tag' becomes the shape of
+		 * the tag found there, of kind INVALID at a token of length 0.
+		 * 'observer' is told of each tag tried on the way.
 		 */
 		template <typename OBSERVER = Xml_scan::No_tag_observer>
-		static Xml_scan::Tag_shape _next_tag(char const *&p, char const *end, _Scan_hint &hint,
-		                                     OBSERVER &&observer = { });
+		static void _next_tag(char const *&p, char const *end, _Scan_hint &hint,
+		                      Xml_scan::Tag_shape &tag, OBSERVER &&observer = { });
 
 		/*
 		 * 'find_tag', handing out what the walk learns on the way when

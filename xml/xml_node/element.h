@@ -17,8 +17,9 @@
 
 /* inlined into each walk: it runs once per tag of the text */
 template <typename OBSERVER>
-__attribute__((always_inline)) inline Ombrel::Xml_scan::Tag_shape
-Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint, OBSERVER &&observer)
+__attribute__((always_inline)) inline void
+Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint,
+                            Xml_scan::Tag_shape &tag, OBSERVER &&observer)
 {
 	using namespace Xml_scan;
 
@@ -28,9 +29,9 @@ Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint, O
 
 		/* a '<' is a one-character token */
 		if (rest && *p == '<') {
-			Tag_shape const tag(p, end, observer);
+			tag.recognise(p, end, observer);
 			if (tag.kind != Tag_shape::INVALID)
-				return tag;
+				return;
 
 			/* only "<!" can begin a comment, and it begins no tag */
 			if (rest > 1 && p[1] == '!') {
@@ -47,8 +48,10 @@ Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint, O
 		/* a '"' is passed over with its string; a NUL, an unterminated
 		 * string or the end is a token of length 0, where the walk ends */
 		Token const at(p, rest);
-		if (at.len() == 0)
-			return { };
+		if (at.len() == 0) {
+			tag = Tag_shape();
+			return;
+		}
 		p += at.len();
 	}
 }
@@ -67,7 +70,8 @@ Ombrel::Xml_node::_skip_to_tag(Token t, _Scan_hint *hint, Tag *tag, char const *
 	_Scan_hint  fresh { };
 	char const *p = t.start();
 	char const *const end = p + t.max_len();
-	Xml_scan::Tag_shape const shape = _next_tag(p, end, hint ? *hint : fresh);
+	Xml_scan::Tag_shape shape;
+	_next_tag(p, end, hint ? *hint : fresh, shape);
 
 	/* a tag begins at a '<', a one-character token; the walk ends
 	 * elsewhere at a token of length 0 */
@@ -98,8 +102,8 @@ Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, _Scan_hint *hi
 	char const *p = start_after ? start_after : start.next_token().start();
 	int depth = 1;
 
-	for (;;) {
-		Tag_shape const tag = _next_tag(p, end, h);
+	for (Tag_shape tag;;) {
+		_next_tag(p, end, h, tag);
 		if (tag.kind == Tag_shape::INVALID)
 			return Tag(Token());
 

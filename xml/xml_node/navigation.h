@@ -22,7 +22,8 @@ __attribute__((always_inline)) inline bool Ombrel::Xml_node::_point_at(Xml_node 
 	Tags &tags = node._tags;
 	char const *const end = _base + _max_len;
 	char const *at = p;
-	Xml_scan::Tag_shape const shape = _next_tag(at, end, hint, observer);
+	Xml_scan::Tag_shape shape;
+	_next_tag(at, end, hint, shape, observer);
 	if (shape.kind == Xml_scan::Tag_shape::INVALID || !_inside(at))
 		return false;
 
