@@ -78,6 +78,14 @@ class Ombrel::Xml_node
 				 * given, receives the position after its '>' */
 				Tag(Token t, Xml_scan::Tag_shape const &shape, char const **after = nullptr);
 
+				/*
+				 * Become that tag, written in place: a walk gives each
+				 * node's tags so, since a tag built apart and copied would
+				 * be stored in parts and loaded whole, which the processor
+				 * cannot forward
+				 */
+				void _become(Token t, Xml_scan::Tag_shape const &shape);
+
 			public:
 
 				/*

@@ -27,7 +27,8 @@ __attribute__((always_inline)) inline bool Ombrel::Xml_node::_point_at(Xml_node 
 	if (shape.kind == Xml_scan::Tag_shape::INVALID || !_inside(at))
 		return false;
 
-	tags.start_tag = Tag(Token::measured(at, (unsigned long)(end - at), 1), shape);
+	Token const start = Token::measured(at, (unsigned long)(end - at), 1);
+	tags.start_tag._become(start, shape);
 	char const *const start_after = shape.after;
 
 	/* siblings share the region's end, so the rest is measured from ours */
@@ -38,7 +39,7 @@ __attribute__((always_inline)) inline bool Ombrel::Xml_node::_point_at(Xml_node 
 	 * start tag: what the end-tag search answers at once for it */
 	tags.sub_node_count = 0;
 	if (tags.start_tag.kind() == Tag::EMPTY) {
-		tags.end_tag = tags.start_tag;
+		tags.end_tag._become(start, shape);
 		from = start_after;
 		return true;
 	}

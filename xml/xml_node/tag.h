@@ -29,10 +29,18 @@ inline Ombrel::Xml_scan::Tag_shape Ombrel::Xml_node::Tag::_shape_at(Token t)
 
 
 inline Ombrel::Xml_node::Tag::Tag(Token t, Xml_scan::Tag_shape const &shape, char const **after)
-: _token(t), _name(), _kind((Kind)shape.kind)
 {
+	_become(t, shape);
 	if (after)
 		*after = shape.after;
+}
+
+
+inline void Ombrel::Xml_node::Tag::_become(Token t, Xml_scan::Tag_shape const &shape)
+{
+	_token = t;
+	_name  = Token();
+	_kind  = (Kind)shape.kind;
 
 	/* a shape with a name was found in the token's text, below 4 GiB */
 	if (shape.name) {
