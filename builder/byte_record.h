@@ -15,15 +15,6 @@ class Byte_record
 
 		static constexpr unsigned MAX_NUMBER_BYTES = 5;
 
-		/* the bytes 'n' takes */
-		static constexpr unsigned number_bytes(unsigned long n)
-		{
-			unsigned bytes = 1;
-			for (; n >= 0x80; n >>= 7)
-				bytes++;
-			return bytes;
-		}
-
 	private:
 
 		uint8_t  _bytes[BYTES];

@@ -104,7 +104,7 @@ struct Node_slot::Observer
 inline Node_slot Node_slot::of_start_tag(char const *p, char const *end)
 {
 	Observer observer;
-	Ombrel::Xml_scan::Tag_shape const shape(p, end, observer);
-	(void)shape;
+	Ombrel::Xml_scan::Tag_shape shape;
+	shape.recognise(p, end, observer);
 	return observer.slot;
 }

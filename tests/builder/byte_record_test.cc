@@ -12,13 +12,10 @@ TEST(Byte_record, numbers_of_every_width_come_back_between_bytes)
 		(1ul << 28) - 1, 1ul << 28, 0xffffffff };
 
 	Byte_record<128> r;
-	unsigned expected_used = 0;
 	for (unsigned long n : numbers) {
 		r.put(0xa5);
 		r.put_number(n);
-		expected_used += 1 + Byte_record<128>::number_bytes(n);
 	}
-	EXPECT_EQ(r.used(), expected_used);
 
 	Byte_record<128>::Reader read(r);
 	for (unsigned long n : numbers) {
@@ -33,9 +30,12 @@ TEST(Byte_record, widths_and_room)
 {
 	struct { unsigned long n; unsigned bytes; } const cases[] = {
 		{ 0, 1 }, { 127, 1 }, { 128, 2 }, { 16383, 2 }, { 16384, 3 },
-		{ (1ul << 28) - 1, 4 }, { 1ul << 28, 5 }, { 0xffffffff, Byte_record<1>::MAX_NUMBER_BYTES } };
-	for (auto const &c : cases)
-		EXPECT_EQ(Byte_record<1>::number_bytes(c.n), c.bytes) << c.n;
+		{ (1ul << 28) - 1, 4 }, { 1ul << 28, 5 }, { 0xffffffff, Byte_record<8>::MAX_NUMBER_BYTES } };
+	for (auto const &c : cases) {
+		Byte_record<8> r;
+		r.put_number(c.n);
+		EXPECT_EQ(r.used(), c.bytes) << c.n;
+	}
 
 	Byte_record<3> r;
 	EXPECT_TRUE(r.fits(3));
