@@ -216,6 +216,7 @@ class Found_sub_nodes
 		void for_each(FROM_SLOT const &from_slot, FROM_NODE const &from_node) const
 		{
 			char const *last = _origin;
+			Node_slot::Observer told;
 			for (Record::Reader read(_record); !read.at_end(); ) {
 				uint8_t const first = read.get();
 				switch (first & WHAT) {
@@ -231,7 +232,8 @@ class Found_sub_nodes
 				default:
 					{
 						last = _read_position(first, read, last);
-						Node_slot const slot = Node_slot::of_start_tag(last, _region_end);
+						told.tell_start_tag(last, _region_end);
+						Node_slot const &slot = told.slot;
 						if (converts_from_slot(slot))
 							from_slot(slot);
 						else

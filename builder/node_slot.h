@@ -50,10 +50,6 @@ struct Node_slot
 	/* the same answer, from what the walk that finds the sub-nodes tells */
 	struct Observer;
 
-	/* the same answer for the sub-node whose start tag begins at the '<'
-	 * at 'p', in a region that ends at 'end', as the walk tells it */
-	static Node_slot of_start_tag(char const *p, char const *end);
-
 	private:
 
 		/* the type of a node whose name 'is' the one asked or not */
@@ -98,13 +94,16 @@ struct Node_slot::Observer
 		slot._take(Ombrel::Xml_attribute::Token::measured(a.name, a.name_len, a.name_len),
 		           { a.value + 1, a.value_len - 2 });
 	}
+
+	/*
+	 * Take 'slot' for the sub-node whose start tag begins at the '<' at
+	 * 'p', in a region that ends at 'end', as the walk tells it. The
+	 * slot is read where it was told: a copy, written in parts and read
+	 * whole, would wait for every part.
+	 */
+	void tell_start_tag(char const *p, char const *end)
+	{
+		Ombrel::Xml_scan::Tag_shape shape;
+		shape.recognise(p, end, *this);
+	}
 };
-
-
-inline Node_slot Node_slot::of_start_tag(char const *p, char const *end)
-{
-	Observer observer;
-	Ombrel::Xml_scan::Tag_shape shape;
-	shape.recognise(p, end, observer);
-	return observer.slot;
-}

@@ -104,9 +104,15 @@ namespace Ombrel::Xml_scan {
 	 * nothing else can begin a tag, a comment, a string or the end */
 	inline char const *find_markup(char const *p, char const *end)
 	{
-		/* tags often follow each other directly */
-		if (p < end && *p == '<')
-			return p;
+		/*
+		 * Markup mostly follows within a few characters, a line break
+		 * and indentation: those are tried one by one, which the
+		 * processor runs ahead on, as it cannot on a position that a
+		 * vector compare must compute first
+		 */
+		for (unsigned i = 0; i < 4; i++, p++)
+			if (p == end || *p == '<' || *p == '"' || *p == 0)
+				return p;
 #if defined(__SSE2__)
 		if (Stops<'<', '"'>::find(p, end))
 			return p;
@@ -141,6 +147,29 @@ namespace Ombrel::Xml_scan {
 			q++;
 		}
 		return (unsigned long)(q - p) + 1;
+	}
+
+	/* the first "-->" from 'p' on that ends by 'end', or null */
+	inline char const *find_comment_closer(char const *p, char const *end)
+	{
+#if defined(__SSE2__)
+		/* from one '-' to the next: a comment holds few */
+		for (; end - p >= 16; p += 16) {
+			unsigned m = (unsigned)_mm_movemask_epi8(
+				_mm_cmpeq_epi8(_mm_loadu_si128((__m128i const *)p), _mm_set1_epi8('-')));
+			for (; m; m &= m - 1) {
+				char const *const dash = p + __builtin_ctz(m);
+				if (end - dash < 3)
+					return nullptr;
+				if (dash[1] == '-' && dash[2] == '>')
+					return dash;
+			}
+		}
+#endif
+		for (; end - p >= 3; p++)
+			if (p[0] == '-' && p[1] == '-' && p[2] == '>')
+				return p;
+		return nullptr;
 	}
 
 	inline char const *skip_whitespace(char const *p, char const *end)

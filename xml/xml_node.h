@@ -163,6 +163,13 @@ class Ombrel::Xml_node
 		                      Xml_scan::Tag_shape &tag, OBSERVER &&observer = { });
 
 		/*
+		 * Where a walk resumes after the comment that begins at the '<'
+		 * at 'p', before 'end': at the closer's second character, after
+		 * the one-character token '-'. Null when no comment begins there.
+		 */
+		static char const *_after_comment(char const *p, char const *end, _Scan_hint &hint);
+
+		/*
 		 * 'find_tag', handing out what the walk learns on the way when
 		 * asked: the tag found, and the position after it
 		 */

@@ -1,6 +1,7 @@
 /*
- * The markup and closing-quote scans against their definitions, with the
- * character they stop at placed at every position of texts up to well
+ * The markup, closing-quote and comment-closer scans against their
+ * definitions, with what they stop at placed at every position of texts
+ * up to well
  * past the 16- and 64-byte blocks their vector parts read, the text's
  * end on a guard page
  */
@@ -43,6 +44,14 @@ std::string text_with(unsigned long len, unsigned long at, char stop, char first
 
 unsigned long const MAX_LEN = 160;
 
+/* the first "-->", as its definition reads, or null */
+char const *first_comment_closer(char const *p, char const *end)
+{
+	static constexpr char closer[] = "-->";
+	char const *const found = std::search(p, end, closer, closer + 3);
+	return found == end ? nullptr : found;
+}
+
 /* the length of the identifier at 'p', as the character classes define it */
 unsigned long plain_identifier_len(char const *p, char const *end)
 {
@@ -78,6 +87,22 @@ TEST(Scan, quoted_len_stops_where_its_loop_stops)
 				char const *const end = g.start() + len;
 				ASSERT_EQ(Xml_scan::quoted_len(g.start(), end), reference_quoted_len(g.start(), end))
 					<< "stop " << int(stop[0]) << " at " << at << " of " << len;
+			}
+}
+
+TEST(Scan, find_comment_closer_stops_where_its_loop_stops)
+{
+	/* the closer; dashes and '>' that make none, and NULs, which do not stop it */
+	for (std::string const &piece : { std::string("-->"), std::string("---->"), std::string("- ->-->"),
+	                                  std::string("--"), std::string("->"), std::string("-\0-->", 5) })
+		for (unsigned long len = 0; len <= MAX_LEN; len++)
+			for (unsigned long at = 0; at <= len; at++) {
+				std::string text = text_with(len, len, 0);
+				text.replace(at, std::min(piece.size(), len - at), piece.substr(0, len - at));
+				Guarded_text const g(text);
+				char const *const end = g.start() + len;
+				ASSERT_EQ(Xml_scan::find_comment_closer(g.start(), end), first_comment_closer(g.start(), end))
+					<< "\"" << piece << "\" at " << at << " of " << len;
 			}
 }
 

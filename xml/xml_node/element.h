@@ -35,9 +35,9 @@ Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint,
 
 			/* only "<!" can begin a comment, and it begins no tag */
 			if (rest > 1 && p[1] == '!') {
-				Comment const comment(Token::measured(p, rest, 1), &hint);
-				if (comment.valid()) {
-					p = comment.next_token().start();
+				/* the closer's "->" behind its first '-' is no markup */
+				if (char const *const resume = _after_comment(p, end, hint)) {
+					p = resume + 2;
 					continue;
 				}
 			}
