@@ -1,9 +1,8 @@
 /*
  * The markup, closing-quote and comment-closer scans against their
  * definitions, with what they stop at placed at every position of texts
- * up to well
- * past the 16- and 64-byte blocks their vector parts read, the text's
- * end on a guard page
+ * up to well past the 16- and 64-byte blocks their vector parts read,
+ * the text's end on a guard page
  */
 
 #include <algorithm>
