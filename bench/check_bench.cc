@@ -14,12 +14,12 @@
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
-#include <check/check_configuration.h>
+#include <ombrel-run/check/check_configuration.h>
 #include <platform/host.h>
 
-#include "../tests/support/hostile_inputs.h"
-#include "startup_inputs.h"
-#include "vireon_job.h"
+#include <support/hostile_inputs.h>
+#include <bench/startup_inputs.h>
+#include <bench/vireon_job.h>
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <platform/host.h>
 
-#include "../tests/support/hostile_inputs.h"
-#include "vireon_job.h"
+#include <support/hostile_inputs.h>
+#include <bench/vireon_job.h>
 
 namespace {
 

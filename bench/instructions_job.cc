@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "rows.h"
-#include "startup_inputs.h"
+#include <bench/rows.h>
+#include <bench/startup_inputs.h>
 
 extern "C" __attribute__((noinline))
 void counted_jobs(Builder build, std::string const &text, std::vector<Vectors> &results)

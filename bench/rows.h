@@ -2,8 +2,8 @@
 
 /* The rows of the start-up benchmarks: the job by vireon and by each peer */
 
-#include "peers/peers.h"
-#include "vireon_job.h"
+#include <bench/peers/peers.h>
+#include <bench/vireon_job.h>
 
 using Builder = Vectors (*)(char const *, size_t);
 

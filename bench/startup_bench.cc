@@ -12,8 +12,8 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include "rows.h"
-#include "startup_inputs.h"
+#include <bench/rows.h>
+#include <bench/startup_inputs.h>
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <builder/populate_args_and_env.h>
 
-#include "vectors.h"
+#include <bench/vectors.h>
 
 inline Vectors build_with_vireon(char const *text, size_t len)
 {

@@ -15,15 +15,17 @@ set_target_properties(ombrel-run PROPERTIES
 	RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR})
 set_target_properties(vireon ombrel_platform ombrel-run PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 
-install(TARGETS vireon ombrel_platform ombrel-run vireon_xml vireon_platform_headers
+install(TARGETS vireon ombrel_platform ombrel-run vireon_base vireon_xml vireon_platform_headers
 	EXPORT vireonTargets
 	RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
 	LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
-# Users include the headers as <vireon/xml/xml_node.h>, with only the
-# installed include/ on their path. The installed headers include each
-# other relatively ("token.h", "../platform/base/output.h"), so that they
-# resolve there as in the source tree.
+# Users include the headers as <vireon/xml/xml_node.h>. The headers
+# include each other as in the source tree (<xml/token.h>,
+# <base/output.h>), so include/vireon is on the targets' and pkg-config's
+# path as well.
+install(DIRECTORY base/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vireon/base
+	FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY platform/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vireon/platform
 	FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY xml/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vireon/xml

@@ -18,7 +18,7 @@
 #include <reference/xml/xml_node.h>
 #include <support/log_capture.h>
 
-#include "fuzz_check.h"
+#include <fuzz/fuzz_check.h>
 
 namespace {
 

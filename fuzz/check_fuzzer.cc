@@ -19,11 +19,12 @@
 #include <nlohmann/json.hpp>
 
 #include <builder/populate_args_and_env.h>
-#include <check/check_configuration.h>
-#include <check/print_report.h>
+#include <platform/host.h>
+#include <ombrel-run/check/check_configuration.h>
+#include <ombrel-run/check/print_report.h>
 #include <support/log_capture.h>
 
-#include "fuzz_check.h"
+#include <fuzz/fuzz_check.h>
 
 namespace {
 
@@ -48,7 +49,7 @@ Built build(char const *text, size_t size)
 	populate_args_and_env(env, argc, argv, envp);
 
 	Built b;
-	b.configured = env.config_hand_overs() > 0;
+	b.configured = Ombrel::Host::config_hand_overs(env) > 0;
 	for (int i = 0; i < argc; i++)
 		b.argv.push_back(argv[i]);
 	if (b.configured && argc == 0)

@@ -11,8 +11,8 @@
 
 #include <xml/xml_node.h>
 
-#include "../tests/support/reader_comparison.h"
-#include "fuzz_check.h"
+#include <support/reader_comparison.h>
+#include <fuzz/fuzz_check.h>
 
 using Ombrel::Xml_attribute;
 using Ombrel::Xml_node;

@@ -5,9 +5,14 @@
  * tests: they have no counterpart inside a component.
  */
 
+namespace Libc { class Env; }
+
 namespace Ombrel::Host {
 
 	/* let the log write its messages to 'fd' (standard error by default);
 	 * a negative 'fd' drops them */
 	void log_to(int fd);
+
+	/* number of configuration hand-overs 'env' has made so far */
+	unsigned config_hand_overs(Libc::Env const &env);
 }

@@ -1,5 +1,6 @@
 #include <optional>
 
+#include <platform/host.h>
 #include <platform/libc_env.h>
 
 Libc::Env::Env() : _config(nullptr), _config_len(0) { }
@@ -12,7 +13,7 @@ Libc::Env::Env(char const *config, unsigned long len)
 bool Libc::Env::has_config() const { return _config != nullptr; }
 
 
-unsigned Libc::Env::config_hand_overs() const { return _hand_overs; }
+unsigned Ombrel::Host::config_hand_overs(Libc::Env const &env) { return env._hand_overs; }
 
 
 void Libc::Env::call_with_config(Config_fn const &fn) const

@@ -8,10 +8,11 @@
  * as the environment is used.
  */
 
-#include "base/callable.h"
-#include "../xml/xml_node.h"
+#include <base/callable.h>
+#include <xml/xml_node.h>
 
 namespace Libc { class Env; }
+namespace Ombrel::Host { unsigned config_hand_overs(Libc::Env const &); }
 
 
 class Libc::Env
@@ -46,6 +47,5 @@ class Libc::Env
 
 		bool has_config() const;
 
-		/* number of configuration hand-overs so far */
-		unsigned config_hand_overs() const;
+		friend unsigned Ombrel::Host::config_hand_overs(Env const &);
 };

@@ -16,8 +16,8 @@
  * all and therefore no element.
  */
 
-#include "char_class.h"
-#include "scan.h"
+#include <xml/char_class.h>
+#include <xml/scan.h>
 
 namespace Ombrel {
 

@@ -2,7 +2,7 @@
 
 #include <expat.h>
 
-#include "peers.h"
+#include <bench/peers/peers.h>
 
 namespace {
 

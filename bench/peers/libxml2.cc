@@ -3,7 +3,7 @@
 
 #include <libxml/parser.h>
 
-#include "peers.h"
+#include <bench/peers/peers.h>
 
 namespace {
 

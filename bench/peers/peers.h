@@ -7,7 +7,7 @@
  * NUL-terminated buffer copies the text first, inside the measurement.
  */
 
-#include "../vectors.h"
+#include <bench/vectors.h>
 
 Vectors build_with_pugixml (char const *text, size_t len);
 Vectors build_with_rapidxml(char const *text, size_t len);

@@ -2,7 +2,7 @@
 
 #include <rapidxml/rapidxml.hpp>
 
-#include "peers.h"
+#include <bench/peers/peers.h>
 
 namespace {
 

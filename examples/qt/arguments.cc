@@ -8,7 +8,7 @@
 #include <QProcessEnvironment>
 #include <cstdio>
 
-#include "relay.h"
+#include <examples/qt/relay.h>
 
 void Relay::print(QString const &text)
 {

@@ -13,10 +13,10 @@
 #include <builder/populate_args_and_env.h>
 #include <gtest/gtest.h>
 
-#include "../support/alloc_counter.h"
-#include "../support/corpus_out.h"
-#include "../support/guarded_text.h"
-#include "../support/log_capture.h"
+#include <support/alloc_counter.h>
+#include <support/corpus_out.h>
+#include <support/guarded_text.h>
+#include <support/log_capture.h>
 
 struct Built_vectors
 {

@@ -6,10 +6,10 @@
 #include <builder/convert_node.h>
 #include <builder/env_string_builder.h>
 
-#include "../support/alloc_counter.h"
-#include "../support/guarded_text.h"
-#include "../support/log_capture.h"
-#include "built_vectors.h"
+#include <support/alloc_counter.h>
+#include <support/guarded_text.h>
+#include <support/log_capture.h>
+#include <builder/built_vectors.h>
 
 using Ombrel::Xml_node;
 

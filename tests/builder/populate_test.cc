@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/printable.h"
+#include <support/printable.h>
 #include <builder/found_sub_nodes.h>
 
-#include "built_vectors.h"
+#include <builder/built_vectors.h>
 
 using Strings = std::vector<std::string>;
 

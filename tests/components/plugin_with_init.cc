@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <platform/host.h>
 #include <platform/libc_env.h>
 
 extern "C" void initialize_qpa_plugin(Libc::Env &env)
 {
 	char const *mark = getenv("HOST_MARK");
 	fprintf(stderr, "plugin: configuration handed over %u times, has config=%s, HOST_MARK=%s\n",
-	        env.config_hand_overs(), env.has_config() ? "yes" : "no", mark ? mark : "unset");
+	        Ombrel::Host::config_hand_overs(env), env.has_config() ? "yes" : "no", mark ? mark : "unset");
 }

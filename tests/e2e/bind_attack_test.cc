@@ -22,8 +22,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/process.h"
-#include "../support/readable_by_others.h"
+#include <support/process.h>
+#include <support/readable_by_others.h>
 
 namespace {
 

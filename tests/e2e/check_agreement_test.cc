@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "check_prediction.h"
+#include <e2e/check_prediction.h>
 
 namespace {
 

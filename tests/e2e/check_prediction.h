@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../support/process.h"
+#include <support/process.h>
 
 inline std::string from_hex(std::string const &hex)
 {

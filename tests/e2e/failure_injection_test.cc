@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/process.h"
-#include "../support/scratch_dir.h"
+#include <support/process.h>
+#include <support/scratch_dir.h>
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/printable.h"
-#include "../support/process.h"
-#include "../support/scratch_dir.h"
-#include "../support/readable_by_others.h"
-#include "check_prediction.h"
+#include <support/printable.h>
+#include <support/process.h>
+#include <support/scratch_dir.h>
+#include <support/readable_by_others.h>
+#include <e2e/check_prediction.h>
 
 namespace {
 

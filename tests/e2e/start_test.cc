@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/process.h"
-#include "../support/scratch_dir.h"
+#include <support/process.h>
+#include <support/scratch_dir.h>
 
 namespace {
 

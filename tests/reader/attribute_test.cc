@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <xml/xml_attribute.h>
 
-#include "../support/guarded_text.h"
-#include "../support/printable.h"
-#include "../support/probe_check.h"
+#include <support/guarded_text.h>
+#include <support/printable.h>
+#include <support/probe_check.h>
 
 using Ombrel::Output;
 using Ombrel::Xml_attribute;

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/hostile_inputs.h"
-#include "../support/guarded_text.h"
-#include "../support/reader_comparison.h"
+#include <support/hostile_inputs.h>
+#include <support/guarded_text.h>
+#include <support/reader_comparison.h>
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <xml/xml_node.h>
 
-#include "../support/capture_output.h"
-#include "../support/guarded_text.h"
-#include "../support/printable.h"
-#include "../support/probe_check.h"
-#include "../support/reader_internals.h"
+#include <support/capture_output.h>
+#include <support/guarded_text.h>
+#include <support/printable.h>
+#include <support/probe_check.h>
+#include <support/reader_internals.h>
 
 using Ombrel::Output;
 using Ombrel::Xml_attribute;

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 #include <xml/xml_node.h>
 
-#include "../support/capture_output.h"
-#include "../support/guarded_text.h"
-#include "../support/printable.h"
-#include "../support/probe_check.h"
+#include <support/capture_output.h>
+#include <support/guarded_text.h>
+#include <support/printable.h>
+#include <support/probe_check.h>
 
 using Ombrel::Output;
 using Ombrel::Xml_attribute;

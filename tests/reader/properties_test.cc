@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 #include <xml/xml_node.h>
 
-#include "../support/alloc_counter.h"
-#include "../support/capture_output.h"
-#include "../support/guarded_text.h"
+#include <support/alloc_counter.h>
+#include <support/capture_output.h>
+#include <support/guarded_text.h>
 
 using Ombrel::Output;
 using Ombrel::Xml_attribute;

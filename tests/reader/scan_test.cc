@@ -12,7 +12,7 @@
 #include <reference/xml/xml_attribute.h>
 #include <xml/scan.h>
 
-#include "../support/guarded_text.h"
+#include <support/guarded_text.h>
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <xml/xml_attribute.h>
 
-#include "../support/guarded_text.h"
-#include "../support/printable.h"
-#include "../support/reader_internals.h"
+#include <support/guarded_text.h>
+#include <support/printable.h>
+#include <support/reader_internals.h>
 
 using Token = Ombrel::Xml_attribute::Token;
 

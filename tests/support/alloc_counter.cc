@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "alloc_counter.h"
+#include <support/alloc_counter.h>
 
 extern "C" {
 	void *__real_malloc(size_t);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include <platform/base/output.h>
+#include <base/output.h>
 
 /* Output that keeps every counted run it receives, one entry per call */
 struct Capture_output : Ombrel::Output

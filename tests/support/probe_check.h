@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 #include <xml/xml_node.h>
 
-#include "corpus_out.h"
-#include "guarded_text.h"
-#include "reader_comparison.h"
+#include <support/corpus_out.h>
+#include <support/guarded_text.h>
+#include <support/reader_comparison.h>
 
 inline void expect_probes_agree(std::string_view text)
 {

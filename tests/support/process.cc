@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "process.h"
+#include <support/process.h>
 
 extern char **environ;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "bind_option.h"
+#include <ombrel-run/bind_option.h>
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <xml/xml_node.h>
 
-#include "check/element_problem.h"
-#include "config_file.h"
+#include <ombrel-run/check/element_problem.h>
+#include <ombrel-run/config_file.h>
 
 namespace {
 

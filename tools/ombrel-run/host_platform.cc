@@ -4,7 +4,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include "host_platform.h"
+#include <ombrel-run/host_platform.h>
 
 #ifndef OMBREL_PLATFORM_LIBRARY
 #error "OMBREL_PLATFORM_LIBRARY names the platform library relative to the launcher's directory"

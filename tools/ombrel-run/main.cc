@@ -10,13 +10,13 @@
 #include <new>
 #include <unistd.h>
 
-#include "check/check_configuration.h"
-#include "check/print_report.h"
-#include "component.h"
-#include "config_file.h"
-#include "host_platform.h"
-#include "namespace_binds.h"
-#include "options.h"
+#include <ombrel-run/check/check_configuration.h>
+#include <ombrel-run/check/print_report.h>
+#include <ombrel-run/component.h>
+#include <ombrel-run/config_file.h>
+#include <ombrel-run/host_platform.h>
+#include <ombrel-run/namespace_binds.h>
+#include <ombrel-run/options.h>
 
 #ifndef OMBREL_RUN_VERSION
 #define OMBREL_RUN_VERSION "unknown"

@@ -8,7 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "mount_descriptors.h"
+#include <ombrel-run/mount_descriptors.h>
 
 void fail(std::string const &what)
 {

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "mount_table.h"
+#include <ombrel-run/mount_table.h>
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "mount_descriptors.h"
-#include "mount_table.h"
-#include "namespace_binds.h"
+#include <ombrel-run/mount_descriptors.h>
+#include <ombrel-run/mount_table.h>
+#include <ombrel-run/namespace_binds.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "options.h"
+#include <ombrel-run/options.h>
 
 char const usage_text[] =
 	"Usage: ombrel-run [--config FILE|-] [--log FILE|-] [--bind|--ro-bind SRC:DST]... [--strict] COMPONENT\n"

@@ -17,8 +17,8 @@
  */
 
 #include <xml/char_class.h>
-#include <platform/base/exception.h>
-#include <platform/base/output.h>
+#include <base/exception.h>
+#include <base/output.h>
 
 /*
  * The reader written plainly, step by step as its definition reads, with

@@ -4,7 +4,7 @@
  * One name="value" attribute of a tag, as three token views into the text
  */
 
-#include <platform/base/exception.h>
+#include <base/exception.h>
 #include <reference/xml/token.h>
 
 namespace Reference { class Xml_attribute; }

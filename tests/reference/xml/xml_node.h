@@ -12,7 +12,7 @@
  * recognition, element structure, and navigation and queries.
  */
 
-#include <platform/base/output.h>
+#include <base/output.h>
 #include <reference/xml/xml_attribute.h>
 
 namespace Reference { class Xml_node; }

@@ -5,7 +5,7 @@
 #include <builder/populate_args_and_env.h>
 #include <platform/host.h>
 
-#include "builder_run.h"
+#include <ombrel-run/check/builder_run.h>
 
 namespace {
 

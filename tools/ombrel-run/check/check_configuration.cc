@@ -6,14 +6,14 @@
 
 #include <builder/node_slot.h>
 
-#include "../config_file.h"
-#include "builder_run.h"
-#include "check_configuration.h"
-#include "element_problem.h"
-#include "escape.h"
-#include "message.h"
-#include "near_miss.h"
-#include "passed_over.h"
+#include <ombrel-run/config_file.h>
+#include <ombrel-run/check/builder_run.h>
+#include <ombrel-run/check/check_configuration.h>
+#include <ombrel-run/check/element_problem.h>
+#include <ombrel-run/check/escape.h>
+#include <ombrel-run/check/message.h>
+#include <ombrel-run/check/near_miss.h>
+#include <ombrel-run/check/passed_over.h>
 
 using Ombrel::Xml_node;
 using Ombrel::Xml_attribute;

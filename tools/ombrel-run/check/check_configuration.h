@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "check_report.h"
+#include <ombrel-run/check/check_report.h>
 
 /*
  * What a normal run needs of the report is less than --check shows: no

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "place.h"
+#include <ombrel-run/check/place.h>
 
 struct Diagnostic
 {

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <deque>
 
-#include "element_problem.h"
-#include "markup_walk.h"
+#include <ombrel-run/check/element_problem.h>
+#include <ombrel-run/check/markup_walk.h>
 
 using Ombrel::Xml_node;
 

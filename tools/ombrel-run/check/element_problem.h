@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "place.h"
+#include <ombrel-run/check/place.h>
 
 struct Element_problem
 {

@@ -1,4 +1,4 @@
-#include "escape.h"
+#include <ombrel-run/check/escape.h>
 
 namespace { char const digits[] = "0123456789abcdef"; }
 

@@ -1,4 +1,4 @@
-#include "markup_walk.h"
+#include <ombrel-run/check/markup_walk.h>
 
 using Ombrel::Xml_node;
 using Token = Xml_node::Token;

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "near_miss.h"
+#include <ombrel-run/check/near_miss.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "element_problem.h"
-#include "markup_walk.h"
-#include "message.h"
-#include "passed_over.h"
-#include "tag_problem.h"
+#include <ombrel-run/check/element_problem.h>
+#include <ombrel-run/check/markup_walk.h>
+#include <ombrel-run/check/message.h>
+#include <ombrel-run/check/passed_over.h>
+#include <ombrel-run/check/tag_problem.h>
 
 using Ombrel::Xml_node;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "check_report.h"
+#include <ombrel-run/check/check_report.h>
 
 /* the report's warnings, placed in one text */
 struct Warnings

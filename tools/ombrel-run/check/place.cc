@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "place.h"
+#include <ombrel-run/check/place.h>
 
 Locator::Locator(char const *text, size_t len)
 : _text(text), _end(text + len), _at(text), _line_start(text), _line(1) { }

@@ -1,7 +1,7 @@
 #include <nlohmann/json.hpp>
 
-#include "escape.h"
-#include "print_report.h"
+#include <ombrel-run/check/escape.h>
+#include <ombrel-run/check/print_report.h>
 
 using nlohmann::ordered_json;
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "check_report.h"
+#include <ombrel-run/check/check_report.h>
 
 /* "ombrel-run: FILE:LINE:COLUMN: warning: MESSAGE; HINT", without a line end */
 std::string diagnostic_line(std::string const &file, Diagnostic const &d);

@@ -1,5 +1,5 @@
-#include "escape.h"
-#include "print_report.h"
+#include <ombrel-run/check/escape.h>
+#include <ombrel-run/check/print_report.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <xml/xml_node.h>
 
-#include "escape.h"
-#include "message.h"
-#include "tag_problem.h"
+#include <ombrel-run/check/escape.h>
+#include <ombrel-run/check/message.h>
+#include <ombrel-run/check/tag_problem.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interface.h"
+#include <base/interface.h>
 
 namespace Ombrel {
 
