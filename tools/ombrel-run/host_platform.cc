@@ -19,11 +19,8 @@ namespace {
 }
 
 
-bool load_host_platform(std::string &error)
+bool host_platform_path(std::string &path, std::string &error)
 {
-	if (platform)
-		return true;
-
 	/*
 	 * The launcher's own path as the kernel reports it, which the loader
 	 * takes for $ORIGIN too: neither the current directory nor the
@@ -38,7 +35,19 @@ bool load_host_platform(std::string &error)
 		return false;
 	}
 	std::string const launcher(exe, (size_t)len);
-	std::string const path = launcher.substr(0, launcher.rfind('/') + 1) + OMBREL_PLATFORM_LIBRARY;
+	path = launcher.substr(0, launcher.rfind('/') + 1) + OMBREL_PLATFORM_LIBRARY;
+	return true;
+}
+
+
+bool load_host_platform(std::string &error)
+{
+	if (platform)
+		return true;
+
+	std::string path;
+	if (!host_platform_path(path, error))
+		return false;
 
 	/* global and lazily bound, as a library the launcher was linked against
 	 * would be, so that code that does not link the platform itself still

@@ -11,6 +11,9 @@
 
 #include <string>
 
+/* the library's path beside the launcher; false and 'error' when it is unknown */
+bool host_platform_path(std::string &path, std::string &error);
+
 /* loads the library, once; false and 'error' when it cannot be loaded */
 bool load_host_platform(std::string &error);
 

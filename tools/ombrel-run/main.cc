@@ -15,6 +15,7 @@
 #include <ombrel-run/component.h>
 #include <ombrel-run/config_file.h>
 #include <ombrel-run/host_platform.h>
+#include <ombrel-run/isolate/isolate.h>
 #include <ombrel-run/namespace_binds.h>
 #include <ombrel-run/options.h>
 
@@ -51,6 +52,9 @@ namespace {
 /* everything the launcher does; main adds what must hold around it */
 static int launch(int argc, char **argv)
 {
+	if (is_isolated_part(argc, argv))
+		return run_isolated_part(argc, argv);
+
 	std::string error;
 	Options const options = parse_options(argc, argv, error);
 
@@ -83,8 +87,10 @@ static int launch(int argc, char **argv)
 		/* a normal run lists no sub-nodes, no log lines and at most a screenful of warnings */
 		Check_limits const limits = options.check ? Check_limits { }
 		                                          : Check_limits { false, max_run_warnings, false };
-		Check_report const report = check_configuration(file, config.data(), config.size(),
-		                                                STDERR_FILENO, limits);
+		Check_report report = check_configuration(file, config.data(), config.size(),
+		                                          STDERR_FILENO, limits);
+		if (options.check && options.isolate && !isolated_view_lines(options, report.isolated_view, error))
+			return failure(error);
 		if (options.check) {
 			(options.json ? print_json_report : print_text_report)(report, stdout);
 			return report.status;
@@ -99,16 +105,21 @@ static int launch(int argc, char **argv)
 			               "and --strict is given");
 	}
 
+	int log_fd = -1;
+	if (!options.log.empty() && options.log != "-") {
+		log_fd = open(options.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+		if (log_fd < 0)
+			return failure("cannot open log file '" + options.log + "': " + strerror(errno));
+	}
+
+	if (options.isolate)
+		return run_isolated(options, options.has_config ? &config : nullptr, log_fd);
+
 	/* before any bind can cover the library's path */
 	if (!load_host_platform(error))
 		return failure(error);
-
-	if (!options.log.empty() && options.log != "-") {
-		int const fd = open(options.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-		if (fd < 0)
-			return failure("cannot open log file '" + options.log + "': " + strerror(errno));
-		host_platform_log_to(fd);
-	}
+	if (log_fd >= 0)
+		host_platform_log_to(log_fd);
 
 	if (!enter_namespace_with_binds(options.binds, error))
 		return failure(error);

@@ -66,6 +66,9 @@ struct Check_report
 	std::vector<std::string> argv, environ, log;
 	bool default_argv = false;
 
+	/* with --isolate, what the component will see: "PATH: what is there" each */
+	std::vector<std::string> isolated_view { };
+
 	/* the report on a file that cannot be read, for 'why' */
 	static Check_report unreadable(std::string const &file, std::string const &why)
 	{

@@ -67,6 +67,8 @@ void print_json_report(Check_report const &report, FILE *out)
 		doc["default_argv"] = report.default_argv;
 		doc["environ"]      = byte_list(report.environ);
 		doc["log"]          = byte_list(report.log);
+		if (!report.isolated_view.empty())
+			doc["isolated_view"] = report.isolated_view;
 	}
 
 	std::string const text = doc.dump(2, ' ', false, ordered_json::error_handler_t::replace);
