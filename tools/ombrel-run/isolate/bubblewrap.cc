@@ -187,7 +187,7 @@ int run_isolated(Options const &options, std::vector<char> const *config, int lo
 
 	std::vector<std::string> args = { OMBREL_RUN_BWRAP,
 		"--unshare-pid", "--unshare-ipc", "--unshare-uts", "--unshare-cgroup-try",
-		"--cap-drop", "ALL", "--die-with-parent", "--new-session", "--clearenv" };
+		"--cap-drop", "ALL", "--cap-add", "CAP_SETPCAP", "--die-with-parent", "--new-session", "--clearenv" };
 	if (options.no_network)
 		args.push_back("--unshare-net");
 	for (Fixed_entry const &e : fixed_entries)

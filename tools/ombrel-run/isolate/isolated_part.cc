@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/close_range.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -41,6 +43,24 @@ namespace {
 		return true;
 	}
 
+	/*
+	 * No capability left, the bounding set emptied while CAP_SETPCAP, the
+	 * one capability bubblewrap is asked to leave, allows it
+	 */
+	bool drop_capabilities()
+	{
+		__user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+		__user_cap_data_struct   data[2] { };
+		if (syscall(SYS_capget, &header, data) != 0)
+			return false;
+		if (data[0].effective & (1U << CAP_SETPCAP))
+			for (int cap = 0; prctl(PR_CAPBSET_READ, cap) >= 0; cap++)
+				if (prctl(PR_CAPBSET_DROP, cap) != 0)
+					return false;
+		__user_cap_data_struct const none[2] { };
+		return syscall(SYS_capset, &header, none) == 0;
+	}
+
 	/* every descriptor from 3 on closed, but 'keep' (-1: none) */
 	void close_all_but(int keep)
 	{
@@ -60,15 +80,16 @@ bool is_isolated_part(int argc, char **argv)
 int run_isolated_part(int argc, char **argv)
 {
 	int started = -1, config_fd = -1, log_fd = -1;
+	/* from here on the launcher, not bubblewrap, answers for the start */
 	if (argc != 6 || !descriptor(argv[2], started) || !descriptor(argv[3], config_fd)
-	 || !descriptor(argv[4], log_fd) || started < 3)
+	 || !descriptor(argv[4], log_fd) || started < 3 || write(started, "", 1) != 1)
 		return failure(std::string(part_option) + " is given by the launcher itself, to the part "
 		               "that runs inside bubblewrap; use --isolate");
-
-	/* from here on the launcher, not bubblewrap, answers for the start */
-	if (write(started, "", 1) != 1)
-		return failure("the launcher outside is gone");
 	close(started);
+
+	/* the bounding set too, which bubblewrap leaves to a root it starts */
+	if (!drop_capabilities())
+		return failure(std::string("cannot drop every capability: ") + strerror(errno));
 
 	std::vector<char> config;
 	std::string error;
