@@ -381,7 +381,7 @@ std::vector<Status_case> const status_cases = {
 	  125, "ombrel-run: cannot make the isolated root: bubblewrap failed (see its message above)" },
 	{ "--no-network alone", { "--no-network", REPORT_COMPONENT }, 125,
 	  "ombrel-run: option '--no-network' needs '--isolate'" },
-	{ "the inner part's option given by hand", { "--isolated-part", "3", "-1", "-1", REPORT_COMPONENT },
+	{ "the inner part's option given by hand", { "--isolated-part", "1000", "-1", "-1", REPORT_COMPONENT },
 	  125, "use --isolate" },
 };
 

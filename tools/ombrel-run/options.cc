@@ -4,8 +4,8 @@
 #include <ombrel-run/options.h>
 
 char const usage_text[] =
-	"Usage: ombrel-run [--config FILE|-] [--log FILE|-] [--bind|--ro-bind SRC:DST]... [--strict]\n"
-	"                  [--isolate [--no-network]] COMPONENT\n"
+	"Usage: ombrel-run [--config FILE|-] [--log FILE|-] [--bind|--ro-bind SRC:DST]... [--strict] COMPONENT\n"
+	"       ombrel-run --isolate [--no-network] [OPTION]... COMPONENT\n"
 	"       ombrel-run --check [--json] [--isolate] --config FILE|- [COMPONENT]\n"
 	"\n"
 	"Start COMPONENT, a shared object that defines main and links against\n"

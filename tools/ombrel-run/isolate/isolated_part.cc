@@ -13,6 +13,7 @@
 #include <linux/capability.h>
 #include <linux/close_range.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -81,8 +82,10 @@ int run_isolated_part(int argc, char **argv)
 {
 	int started = -1, config_fd = -1, log_fd = -1;
 	/* from here on the launcher, not bubblewrap, answers for the start */
+	struct stat st;
 	if (argc != 6 || !descriptor(argv[2], started) || !descriptor(argv[3], config_fd)
-	 || !descriptor(argv[4], log_fd) || started < 3 || write(started, "", 1) != 1)
+	 || !descriptor(argv[4], log_fd) || started < 3 || fstat(started, &st) != 0
+	 || !S_ISFIFO(st.st_mode) || write(started, "", 1) != 1)
 		return failure(std::string(part_option) + " is given by the launcher itself, to the part "
 		               "that runs inside bubblewrap; use --isolate");
 	close(started);
