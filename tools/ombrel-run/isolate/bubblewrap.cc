@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <ombrel-run/component.h>
+#include <ombrel-run/fd.h>
 #include <ombrel-run/host_platform.h>
 #include <ombrel-run/isolate/isolate.h>
 #include <ombrel-run/isolate/isolated_view.h>
@@ -155,15 +156,14 @@ namespace {
 int run_isolated(Options const &options, std::vector<char> const *config, int log_fd)
 {
 	/* bubblewrap, by its fixed path, opened once and started by the descriptor */
-	int const bwrap = open(OMBREL_RUN_BWRAP, O_PATH | O_CLOEXEC);
+	Fd const bwrap(open(OMBREL_RUN_BWRAP, O_PATH | O_CLOEXEC));
 	struct stat bwrap_st;
-	if (bwrap < 0 || fstat(bwrap, &bwrap_st) != 0 || !S_ISREG(bwrap_st.st_mode)
+	if (!bwrap.valid() || fstat(bwrap.get(), &bwrap_st) != 0 || !S_ISREG(bwrap_st.st_mode)
 	 || !(bwrap_st.st_mode & S_IXUSR)) {
-		std::string const why = bwrap < 0 ? strerror(errno) : "not an executable file";
+		std::string const why = !bwrap.valid() ? strerror(errno) : "not an executable file";
 		return failure("--isolate needs bubblewrap, and '" OMBREL_RUN_BWRAP "' is missing: "
 		               + why + " (install Debian's package 'bubblewrap')");
 	}
-	struct Closer { int fd; ~Closer() { close(fd); } } const bwrap_closer { bwrap };
 
 	Passed passed;
 
@@ -237,7 +237,7 @@ int run_isolated(Options const &options, std::vector<char> const *config, int lo
 		return failure(std::string("cannot start bubblewrap: ") + strerror(errno));
 	}
 	if (pid == 0) {
-		syscall(SYS_execveat, bwrap, "", argv.data(), envp, AT_EMPTY_PATH);
+		syscall(SYS_execveat, bwrap.get(), "", argv.data(), envp, AT_EMPTY_PATH);
 		static char const message[] = "ombrel-run: cannot start bubblewrap\n";
 		if (write(STDERR_FILENO, message, sizeof(message) - 1) < 0) { }
 		_exit(EXIT_LAUNCHER_FAILED);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <ombrel-run/isolate/shared_objects.h>
+#include <ombrel-run/read_all.h>
 
 namespace {
 
@@ -90,14 +91,7 @@ std::vector<std::string> needed_objects(std::string const &file)
 
 	std::string text;
 	if (spawned == 0) {
-		char buf[4096];
-		for (ssize_t n; (n = read(out[0], buf, sizeof(buf))) != 0; ) {
-			if (n < 0 && errno == EINTR)
-				continue;
-			if (n < 0)
-				break;
-			text.append(buf, (size_t)n);
-		}
+		read_all(out[0], text, 1 << 20);
 		while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
 	}
 	close(out[0]);
