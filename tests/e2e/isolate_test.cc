@@ -438,3 +438,21 @@ TEST(Isolate, check_shows_what_the_component_will_see)
 	Process_result const plain = run_process({ OMBREL_RUN, "--check", "--json", "--config", config });
 	EXPECT_FALSE(nlohmann::json::parse(plain.out).contains("isolated_view"));
 }
+
+
+/* the configuration and the --env entries reach the isolated component as they reach any */
+TEST(Isolate, the_component_receives_its_configuration_and_env_options)
+{
+	SKIP_UNLESS_ISOLATION_RUNS();
+	std::string const config = "<config><arg value=\"app\"/><env key=\"LANG\" value=\"C.UTF-8\"/></config>";
+	for (bool isolated : { false, true }) {
+		std::vector<std::string> args = { OMBREL_RUN, "--env", "ADDED=yes", "--config", "-", REPORT_COMPONENT };
+		if (isolated)
+			args.insert(args.begin() + 1, "--isolate");
+		Process_result const r = run_process(args, config);
+		ASSERT_EQ(r.status, 0) << r.err;
+		EXPECT_NE(r.out.find("argv[0]=app\n"), std::string::npos) << r.out;
+		EXPECT_NE(r.out.find("environ[0]=LANG=C.UTF-8\nenviron[1]=ADDED=yes\nenviron[2]=null\n"),
+		          std::string::npos) << r.out;
+	}
+}

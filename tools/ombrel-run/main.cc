@@ -84,11 +84,14 @@ static int launch(int argc, char **argv)
 			return failure("cannot read configuration " + name + ": " + error);
 		}
 
-		/* a normal run lists no sub-nodes, no log lines and at most a screenful of warnings */
+		/* a normal run lists no sub-nodes (but for the places of keys --env sets
+		 * again), no log lines and at most a screenful of warnings */
 		Check_limits const limits = options.check ? Check_limits { }
-		                                          : Check_limits { false, max_run_warnings, false };
+		                                          : Check_limits { !options.env.empty(), max_run_warnings, false };
 		Check_report report = check_configuration(file, config.data(), config.size(),
 		                                          STDERR_FILENO, limits);
+		if (report.status != Check_report::MALFORMED)
+			add_env_options(report, options.env, limits.max_warnings);
 		if (options.check && options.isolate && !isolated_view_lines(options, report.isolated_view, error))
 			return failure(error);
 		if (options.check) {
@@ -112,8 +115,14 @@ static int launch(int argc, char **argv)
 			return failure("cannot open log file '" + options.log + "': " + strerror(errno));
 	}
 
+	/* the --env entries reach the component as <env> sub-nodes after the configuration's */
+	if (!options.env.empty())
+		config = with_env_options(options.has_config ? config.data() : nullptr, config.size(),
+		                          options.env);
+	bool const has_config = options.has_config || !options.env.empty();
+
 	if (options.isolate)
-		return run_isolated(options, options.has_config ? &config : nullptr, log_fd);
+		return run_isolated(options, has_config ? &config : nullptr, log_fd);
 
 	/* before any bind can cover the library's path */
 	if (!load_host_platform(error))
@@ -125,7 +134,7 @@ static int launch(int argc, char **argv)
 		return failure(error);
 
 	/* built by the launcher's copy of the platform, read by the library's: one layout */
-	Libc::Env env = options.has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
+	Libc::Env env = has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
 	int const status = run_component(options.component, env, error);
 	if (!error.empty())
 		return failure(error, status);
