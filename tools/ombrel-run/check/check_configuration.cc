@@ -258,12 +258,8 @@ Check_report check_configuration(std::string const &file, char const *text,
 	report.log          = std::move(built.log);
 	report.default_argv = built.default_argv;
 
-	/* what only the built strings show, told in document order; kept up
-	 * to the limit of their own, since the first of them may come before
-	 * the walk's last */
+	/* what only the built strings show, told in document order */
 	size_t const walked = report.diagnostics.size();
-	if (c.max)
-		c.max = walked + limits.max_warnings;
 	std::unordered_map<std::string_view, Place> keys;
 	for (Taken const &n : taken) {
 		bool const arg = n.vector == Sub_node::ARGV;
@@ -300,10 +296,6 @@ Check_report check_configuration(std::string const &file, char const *text,
 	                   report.diagnostics.end(), earlier);
 	if (!std::is_sorted(report.diagnostics.begin(), report.diagnostics.end(), earlier))
 		std::stable_sort(report.diagnostics.begin(), report.diagnostics.end(), earlier);
-	if (limits.max_warnings && report.diagnostics.size() > limits.max_warnings) {
-		report.unlisted_warnings += report.diagnostics.size() - limits.max_warnings;
-		report.diagnostics.resize(limits.max_warnings);
-	}
 
 	report.status = report.warnings() ? Check_report::WARNINGS : Check_report::CLEAN;
 	return report;

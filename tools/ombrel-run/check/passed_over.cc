@@ -204,7 +204,8 @@ void Warnings::not_a_tag(char const *at, std::string_view what)
 	/* processing instructions, the XML declaration among them */
 	if (at + 1 < end && at[1] == '?')
 		return;
-	if (full()) {
+	/* the problem lies inside the tag, not before it */
+	if (counted_only(locator.at(at))) {
 		report.unlisted_warnings++;
 		return;
 	}
