@@ -1,6 +1,5 @@
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -10,6 +9,8 @@
 
 #include <ombrel-run/check/element_problem.h>
 #include <ombrel-run/config_file.h>
+#include <ombrel-run/fd.h>
+#include <ombrel-run/read_all.h>
 
 namespace {
 
@@ -17,12 +18,6 @@ namespace {
 	constexpr unsigned long LIMIT = Ombrel::Xml_node::Token::MAX_TEXT_LEN;
 
 	char const too_large[] = "is 4 GiB or larger, more than a configuration can be";
-
-	struct Closer
-	{
-		int fd;
-		~Closer() { if (fd != STDIN_FILENO) close(fd); }
-	};
 }
 
 
@@ -33,7 +28,7 @@ bool read_config(std::string const &path, std::vector<char> &text, std::string &
 		error = strerror(errno);
 		return false;
 	}
-	Closer const closer { fd };
+	Fd const owned(fd != STDIN_FILENO ? fd : -1);
 
 	/* a file's size is known before a byte is read */
 	struct stat st;
@@ -57,24 +52,18 @@ bool read_config(std::string const &path, std::vector<char> &text, std::string &
 			text.reserve((size_t)st.st_size);
 
 		/* a stream is read up to the limit and refused there */
-		static char chunk[1 << 20];
-		for (;;) {
-			if (text.size() >= LIMIT) {
-				text = {};
-				error = too_large;
-				return false;
-			}
-			ssize_t const n = read(fd, chunk, std::min(sizeof(chunk), LIMIT - text.size()));
-			if (n < 0 && errno == EINTR)
-				continue;
-			if (n < 0) {
-				error = strerror(errno);
-				return false;
-			}
-			if (n == 0)
-				return true;
-			text.insert(text.end(), chunk, chunk + n);
+		switch (read_all(fd, text, LIMIT)) {
+		case Read_end::END:
+			return true;
+		case Read_end::LIMIT:
+			text = {};
+			error = too_large;
+			return false;
+		case Read_end::ERROR:
+			error = strerror(errno);
+			return false;
 		}
+		return false;
 	}
 	catch (std::bad_alloc const &) {
 		size_t const read_so_far = text.size();

@@ -16,7 +16,7 @@
 #include <ombrel-run/check/print_report.h>
 #include <ombrel-run/component.h>
 #include <ombrel-run/config_file.h>
-#include <ombrel-run/namespace_binds.h>
+#include <ombrel-run/binds/namespace_binds.h>
 #include <ombrel-run/options.h>
 
 #ifndef OMBREL_RUN_VERSION
