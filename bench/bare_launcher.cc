@@ -2,6 +2,8 @@
  * The floor of a start through a launcher: reads the configuration,
  * loads the component and calls its entry point, nothing else (no
  * check, no log, no namespace, no messages beyond a failure's status).
+ * It carries the platform and serves it to the component, as ombrel-run
+ * does (bench/CMakeLists.txt).
  *
  *   bare_launcher [--config FILE] COMPONENT
  */

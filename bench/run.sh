@@ -9,9 +9,17 @@
 # times, interleaved. Needs the peers' -dev packages (bash
 # .ci/install-deps --bench installs them).
 #
-#   bench/run.sh [MIN_TIME_SECONDS [REPETITIONS [ROUNDS]]]
+#   bench/run.sh [--whole-start-only] [MIN_TIME_SECONDS [REPETITIONS [ROUNDS]]]
+#
+# --whole-start-only measures the whole start again and keeps the other
+# tables' results of the last full run.
 set -euo pipefail
 
+all=yes
+if [[ ${1:-} == --whole-start-only ]]; then
+	all=no
+	shift
+fi
 min_time=${1:-0.5}
 repetitions=${2:-3}
 rounds=${3:-500}
@@ -27,6 +35,7 @@ cmake --build "$build" -j "$(nproc)" --target startup_bench instructions_job hos
 repeated=(--benchmark_min_time="$min_time" --benchmark_repetitions="$repetitions"
           --benchmark_enable_random_interleaving=true --benchmark_out_format=json)
 
+if [[ $all == yes ]]; then
 echo "== the start-up job"
 "$build/bench/startup_bench" "${repeated[@]}" --benchmark_out="$out/startup.json" > /dev/null
 
@@ -53,6 +62,7 @@ rm -f "$out/callgrind.out"
 echo "== the configuration check against the builder's job, 1 MB (medians)"
 "$build/bench/check_bench" "${repeated[@]}" --benchmark_out="$out/check.json" \
 	--benchmark_report_aggregates_only=true | grep -E '^(build|check|run)/.*_median' | sort
+fi
 
 echo "== the whole start"
 config=$out/config-1KB.xml

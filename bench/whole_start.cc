@@ -9,7 +9,10 @@
  * Before anything is timed, every variant's output is checked against the
  * plain program's.
  *
- *   whole_start CONFIG ROUNDS OUT.json   times the variants, writes JSON
+ *   whole_start [--ombrel-run=PATH] CONFIG ROUNDS OUT.json
+ *                                        times the variants, writes JSON; PATH
+ *                                        is another launcher to time, such as
+ *                                        an earlier build's
  *   whole_start --commands CONFIG        prints NAME<TAB>ENV_ARGS<TAB>COMMAND per
  *                                        variant in shell-quoted words, for
  *                                        counting and tracing tools: env ENV_ARGS
@@ -65,7 +68,7 @@ void configured(std::string const &config, std::vector<std::string> &args, std::
 		env.push_back((*i)[1].str() + "=" + (*i)[2].str());
 }
 
-std::vector<Variant> variants(char const *config_path)
+std::vector<Variant> variants(char const *config_path, std::string const &ombrel_run)
 {
 	std::vector<std::string> args, env;
 	configured(read_file(config_path), args, env);
@@ -76,10 +79,10 @@ std::vector<Variant> variants(char const *config_path)
 	std::vector<Variant> all = {
 		{ "plain",                  args, PLAIN_PROGRAM, env, {}, {} },
 		{ "bare launcher",          { "bare_launcher", "--config", config, COMPONENT }, BARE_LAUNCHER, env, {}, {} },
-		{ "ombrel-run",             { "ombrel-run", "--config", config, COMPONENT }, OMBREL_RUN, env, {}, {} },
+		{ "ombrel-run",             { "ombrel-run", "--config", config, COMPONENT }, ombrel_run, env, {}, {} },
 		{ "plain, no configuration",         { "vireon" }, PLAIN_PROGRAM, {}, {}, {} },
 		{ "bare launcher, no configuration", { "bare_launcher", COMPONENT }, BARE_LAUNCHER, {}, {}, {} },
-		{ "ombrel-run, no configuration",    { "ombrel-run", COMPONENT }, OMBREL_RUN, {}, {}, {} },
+		{ "ombrel-run, no configuration",    { "ombrel-run", COMPONENT }, ombrel_run, {}, {}, {} },
 	};
 	return all;
 }
@@ -156,8 +159,14 @@ void write_json(std::vector<Variant> const &all, char const *path, int rounds)
 
 int main(int argc, char **argv)
 {
+	std::string ombrel_run = OMBREL_RUN;
+	if (argc > 1 && !strncmp(argv[1], "--ombrel-run=", 13)) {
+		ombrel_run = argv[1] + 13;
+		argc--;
+		argv++;
+	}
 	if (argc == 3 && !strcmp(argv[1], "--commands")) {
-		for (Variant const &v : variants(argv[2])) {
+		for (Variant const &v : variants(argv[2], ombrel_run)) {
 			printf("%s\t-i", v.name.c_str());
 			for (std::string const &e : v.env)
 				printf(" %s", quoted(e).c_str());
@@ -169,11 +178,12 @@ int main(int argc, char **argv)
 		return 0;
 	}
 	if (argc != 4) {
-		fputs("usage: whole_start CONFIG ROUNDS OUT.json | whole_start --commands CONFIG\n", stderr);
+		fputs("usage: whole_start [--ombrel-run=PATH] CONFIG ROUNDS OUT.json\n"
+		      "       whole_start [--ombrel-run=PATH] --commands CONFIG\n", stderr);
 		return 2;
 	}
 	int const rounds = atoi(argv[2]);
-	std::vector<Variant> all = variants(argv[1]);
+	std::vector<Variant> all = variants(argv[1], ombrel_run);
 
 	/* the same output from every variant of each pair, the plain program's */
 	std::string const scratch = std::string(argv[3]) + ".out";
