@@ -2,12 +2,13 @@
 # The whole start of the example component through ombrel-run, plain and
 # with --isolate (and --isolate --no-network), with hyperfine: what the
 # isolated root costs at every start. Prints a Markdown table; needs
-# bubblewrap and hyperfine (bash .ci/install-deps --bench).
+# bubblewrap and hyperfine (apt-get install hyperfine).
 #
 #   bench/isolate_start.sh [RUNS]
 set -euo pipefail
 
 runs=${1:-200}
+command -v hyperfine > /dev/null || { echo "isolate_start.sh: needs hyperfine (apt-get install hyperfine)" >&2; exit 1; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
 out=$build/results

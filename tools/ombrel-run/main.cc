@@ -10,11 +10,12 @@
 #include <new>
 #include <unistd.h>
 
+#include <platform/host.h>
+
 #include <ombrel-run/check/check_configuration.h>
 #include <ombrel-run/check/print_report.h>
 #include <ombrel-run/component.h>
 #include <ombrel-run/config_file.h>
-#include <ombrel-run/host_platform.h>
 #include <ombrel-run/binds/namespace_binds.h>
 #include <ombrel-run/isolate/isolate.h>
 #include <ombrel-run/options.h>
@@ -124,16 +125,12 @@ static int launch(int argc, char **argv)
 	if (options.isolate)
 		return run_isolated(options, has_config ? &config : nullptr, log_fd);
 
-	/* before any bind can cover the library's path */
-	if (!load_host_platform(error))
-		return failure(error);
 	if (log_fd >= 0)
-		host_platform_log_to(log_fd);
+		Ombrel::Host::log_to(log_fd);
 
 	if (!enter_namespace_with_binds(options.binds, error))
 		return failure(error);
 
-	/* built by the launcher's copy of the platform, read by the library's: one layout */
 	Libc::Env env = has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
 	int const status = run_component(options.component, env, error);
 	if (!error.empty())

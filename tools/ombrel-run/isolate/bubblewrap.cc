@@ -17,7 +17,6 @@
 
 #include <ombrel-run/component.h>
 #include <ombrel-run/fd.h>
-#include <ombrel-run/host_platform.h>
 #include <ombrel-run/isolate/isolate.h>
 #include <ombrel-run/isolate/isolated_view.h>
 #include <ombrel-run/isolate/shared_objects.h>
@@ -63,7 +62,7 @@ namespace {
 		return lexically_clean(std::string(cwd) + "/" + path);
 	}
 
-	/* the launcher, its libraries, the platform and the component's, each once */
+	/* the launcher, which serves the platform too, its libraries and the component's, each once */
 	bool shared_objects(std::string const &component, std::vector<View_bind> &objects,
 	                    std::string &error)
 	{
@@ -73,15 +72,10 @@ namespace {
 			error = "cannot isolate: the launcher's own path is unknown";
 			return false;
 		}
-		std::string platform;
-		if (!host_platform_path(platform, error))
-			return false;
-
 		/* the launcher's own file, the running one, whatever its path shows now */
 		objects = { { "/proc/self/exe", std::string(exe, (size_t)len), true, true } };
 
 		std::vector<std::string> paths = loaded_objects();
-		paths.push_back(lexically_clean(platform));
 		if (!component.empty()) {
 			paths.push_back(component);
 			for (std::string const &p : needed_objects(component))

@@ -17,9 +17,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <platform/host.h>
+
 #include <ombrel-run/component.h>
 #include <ombrel-run/config_file.h>
-#include <ombrel-run/host_platform.h>
 #include <ombrel-run/isolate/isolate.h>
 
 namespace {
@@ -109,10 +110,8 @@ int run_isolated_part(int argc, char **argv)
 	if (log_fd >= 0)
 		fcntl(log_fd, F_SETFD, FD_CLOEXEC);
 
-	if (!load_host_platform(error))
-		return failure(error);
 	if (log_fd >= 0)
-		host_platform_log_to(log_fd);
+		Ombrel::Host::log_to(log_fd);
 
 	Libc::Env env = config_fd >= 0 ? Libc::Env(config.data(), config.size()) : Libc::Env();
 	int const status = run_component(argv[5], env, error);
