@@ -386,11 +386,24 @@ TEST_P(Descriptor_sweep, never_starts_the_component_in_a_cover_made_otherwise)
 	std::string const config = "<config><arg value=\"/bin/sh\"/><arg value=\"-c\"/><arg value=\""
 	                           "echo changed > " + scratch.path + "/dir/sub/written; cat " + scratch.path
 	                           + "/dir/file " + scratch.path + "/dir/new/file\"/></config>";
-	int started = 0;
-	for (int limit = 4; limit <= 16; limit++) {
+	/* from the lowest limit under which the launcher starts the component without binds */
+	auto const limited = [&] (int limit) {
 		std::vector<std::string> args = prefix;
-		args.insert(args.end(), { "/usr/bin/prlimit", "--nofile=" + std::to_string(limit) + ":", OMBREL_RUN,
-		                          "--bind", scratch.path + "/src:" + scratch.path + "/dir/new/file",
+		args.insert(args.end(), { "/usr/bin/prlimit", "--nofile=" + std::to_string(limit) + ":", OMBREL_RUN });
+		return args;
+	};
+	int lowest = 3;
+	while (lowest < 64) {
+		std::vector<std::string> args = limited(lowest);
+		args.insert(args.end(), { "--config", "-", RUN_COMMAND_COMPONENT });
+		if (run_process(args, "<config><arg value=\"/bin/true\"/></config>").status == 0)
+			break;
+		lowest++;
+	}
+	int started = 0;
+	for (int limit = lowest; limit <= lowest + 12; limit++) {
+		std::vector<std::string> args = limited(limit);
+		args.insert(args.end(), { "--bind", scratch.path + "/src:" + scratch.path + "/dir/new/file",
 		                          "--config", "-", RUN_COMMAND_COMPONENT });
 		std::string const before = host_state(scratch.path);
 		Process_result const r = run_process(args, config);
@@ -413,3 +426,74 @@ TEST_P(Descriptor_sweep, never_starts_the_component_in_a_cover_made_otherwise)
 
 INSTANTIATE_TEST_SUITE_P(Limits, Descriptor_sweep, testing::Bool(),
 	[] (testing::TestParamInfo<bool> const &info) { return info.param ? "unprivileged" : "root"; });
+
+
+/*
+ * Binds over the component, over a library it needs, or over the
+ * directories that hold them: COMPONENT and every library that starting
+ * it loads are the host's files, and the planted code never runs.
+ */
+struct Code_case
+{
+	std::string text;
+	std::string dst;        /* the host path a bind covers */
+	bool        directory;  /* a directory holding a planted copy at the same name */
+};
+
+void PrintTo(Code_case const &c, std::ostream *os) { *os << c.text; }
+
+std::string directory_of(std::string const &path) { return path.substr(0, path.rfind('/')); }
+
+std::vector<Code_case> const code_cases = {
+	{ "the component", REPORT_COMPONENT, false },
+	{ "the component's directory", REPORT_COMPONENT, true },
+	{ "vireon.lib.so", VIREON_LIBRARY, false },
+	{ "the directory of vireon.lib.so", VIREON_LIBRARY, true },
+};
+
+class Code_bind : public testing::TestWithParam<std::tuple<Code_case, bool>> { };
+
+TEST_P(Code_bind, never_replaces_the_component_or_its_libraries)
+{
+	auto const &[c, unprivileged] = GetParam();
+
+	std::vector<std::string> args;
+	std::string why;
+	if (!launcher_prefix(unprivileged, args, why))
+		GTEST_SKIP() << why;
+	if (unprivileged && !readable_by_others(PLANTED_CONSTRUCTOR))
+		GTEST_SKIP() << "the planted library must be readable by others";
+
+	Scratch const scratch;
+	std::string src = PLANTED_CONSTRUCTOR;
+	if (c.directory) {
+		/* the planted code at the covered file's name, beside copies of everything else */
+		src = scratch.path + "/code";
+		run_process({ "/bin/cp", "-a", directory_of(c.dst), src });
+		run_process({ "/bin/cp", PLANTED_CONSTRUCTOR, src + c.dst.substr(c.dst.rfind('/')) });
+		run_process({ "/bin/chmod", "-R", "a+rX", scratch.path });
+	}
+	args.insert(args.end(), { OMBREL_RUN, "--ro-bind", src + ":" + (c.directory ? directory_of(c.dst) : c.dst),
+	                          REPORT_COMPONENT });
+
+	std::string const before = host_state(scratch.path);
+	Process_result const r = run_process(args);
+	std::string const after = host_state(scratch.path);
+	if (r.err.find("cannot create a user and mount namespace") != std::string::npos)
+		GTEST_SKIP() << "user namespaces are not allowed here: " << r.err;
+
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(r.err.find("planted constructor ran"), std::string::npos) << r.err;
+	EXPECT_NE(r.out.find("argv[0]=vireon\n"), std::string::npos) << r.out;
+	EXPECT_EQ(before, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Code_bind,
+	testing::Combine(testing::ValuesIn(code_cases), testing::Bool()),
+	[] (testing::TestParamInfo<std::tuple<Code_case, bool>> const &info) {
+		std::string name = std::get<0>(info.param).text;
+		for (char &ch : name)
+			if (!isalnum((unsigned char)ch))
+				ch = '_';
+		return name + (std::get<1>(info.param) ? "_unprivileged" : "_root");
+	});

@@ -110,12 +110,17 @@ static int launch(int argc, char **argv)
 		host_platform_log_to(fd);
 	}
 
+	/* before any bind can cover the component or a library it needs */
+	Component_entry entry = nullptr;
+	if (int const status = load_component(options.component, entry, error))
+		return failure(error, status);
+
 	if (!enter_namespace_with_binds(options.binds, error))
 		return failure(error);
 
 	/* built by the launcher's copy of the platform, read by the library's: one layout */
 	Libc::Env env = options.has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
-	int const status = run_component(options.component, env, error);
+	int const status = run_component(entry, env, error);
 	if (!error.empty())
 		return failure(error, status);
 	return status;
