@@ -51,10 +51,6 @@ struct Check_report
 	Place       root_at;
 	std::vector<Sub_node> sub_nodes;
 
-	/* the check's walk over passed-over text met each sub-node where the
-	 * reader's walk met it: false is a fault of the check, for the tests */
-	bool          walks_agree = true;
-
 	Place         walk_end;          /* where the walk over the sub-nodes ends */
 	bool          walk_complete = true;
 	unsigned long unread = 0;        /* elements after an early end */
@@ -65,6 +61,7 @@ struct Check_report
 	/* what main receives and the log receives (the log only when asked for) */
 	std::vector<std::string> argv, environ, log;
 	bool default_argv = false;
+	unsigned long environ_from_options = 0;  /* the last of 'environ', from --env */
 
 	/* the report on a file that cannot be read, for 'why' */
 	static Check_report unreadable(std::string const &file, std::string const &why)
