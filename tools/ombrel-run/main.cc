@@ -128,11 +128,16 @@ static int launch(int argc, char **argv)
 	if (log_fd >= 0)
 		Ombrel::Host::log_to(log_fd);
 
+	/* before any bind can cover the component or a library it needs */
+	Component_entry entry = nullptr;
+	if (int const status = load_component(options.component, entry, error))
+		return failure(error, status);
+
 	if (!enter_namespace_with_binds(options.binds, error))
 		return failure(error);
 
 	Libc::Env env = has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
-	int const status = run_component(options.component, env, error);
+	int const status = run_component(entry, env, error);
 	if (!error.empty())
 		return failure(error, status);
 	return status;

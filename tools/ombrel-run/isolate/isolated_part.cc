@@ -107,14 +107,16 @@ int run_isolated_part(int argc, char **argv)
 
 	/* nothing that bubblewrap or the launcher held reaches the component, but the log */
 	close_all_but(log_fd);
-	if (log_fd >= 0)
+	if (log_fd >= 0) {
 		fcntl(log_fd, F_SETFD, FD_CLOEXEC);
-
-	if (log_fd >= 0)
 		Ombrel::Host::log_to(log_fd);
+	}
 
 	Libc::Env env = config_fd >= 0 ? Libc::Env(config.data(), config.size()) : Libc::Env();
-	int const status = run_component(argv[5], env, error);
+	Component_entry entry = nullptr;
+	if (int const status = load_component(argv[5], entry, error))
+		return failure(error, status);
+	int const status = run_component(entry, env, error);
 	if (!error.empty())
 		return failure(error, status);
 	return status;
