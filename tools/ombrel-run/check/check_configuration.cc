@@ -11,6 +11,7 @@
 #include <ombrel-run/check/check_configuration.h>
 #include <ombrel-run/check/element_problem.h>
 #include <ombrel-run/check/escape.h>
+#include <ombrel-run/check/loader_variables.h>
 #include <ombrel-run/check/message.h>
 #include <ombrel-run/check/near_miss.h>
 #include <ombrel-run/check/passed_over.h>
@@ -276,6 +277,7 @@ Check_report check_configuration(std::string const &file, char const *text,
 			continue;
 
 		std::string_view const key = std::string_view(entry).substr(0, entry.find('='));
+		tell_code_loading_variable(c, n.at, Sub_node::slot(n.vector, n.index), key, limits.privileged);
 		if (key.empty())
 			c.warn(n.at, cat({ Sub_node::slot(n.vector, n.index), " is ", quoted(entry), ": its key is empty" }));
 		else if (auto const [first, added] = keys.emplace(key, n.at); !added)

@@ -4,7 +4,13 @@ namespace { char const digits[] = "0123456789abcdef"; }
 
 std::string quoted(std::string_view s)
 {
-	std::string out = "\"";
+	return "\"" + visible(s) + "\"";
+}
+
+
+std::string visible(std::string_view s)
+{
+	std::string out;
 	for (unsigned char c : s) {
 		switch (c) {
 		case '\n': out += "\\n";  continue;
@@ -21,7 +27,7 @@ std::string quoted(std::string_view s)
 			out += digits[c & 15];
 		}
 	}
-	return out + "\"";
+	return out;
 }
 
 
