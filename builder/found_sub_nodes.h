@@ -151,7 +151,7 @@ class Found_sub_nodes
 		}
 
 		/* what '_keep_texts' kept, read back as the slot 'Node_slot::of'
-		 * gave save the counts, which 'convert_slot' reads only as
+		 * gave, except for the counts: 'convert_slot' reads them only as
 		 * present or not */
 		static Node_slot _texts_slot(uint8_t first, Record::Reader &read, char const *&last)
 		{

@@ -76,7 +76,7 @@ struct Node_slot
  * of their start tags (see 'Xml_node::visit_sub_nodes'): 'slot' is
  * the slot of the node that the walk hands out next
  */
-struct Node_slot::Observer
+struct Node_slot::Observer : Ombrel::Xml_scan::No_tag_observer
 {
 	Node_slot slot { };
 
@@ -98,8 +98,8 @@ struct Node_slot::Observer
 	/*
 	 * Take 'slot' for the sub-node whose start tag begins at the '<' at
 	 * 'p', in a region that ends at 'end', as the walk tells it. The
-	 * slot is read where it was told: a copy, written in parts and read
-	 * whole, would wait for every part.
+	 * slot is read where it was told: a copy would be stored field by
+	 * field and loaded as a whole, which defeats store-to-load forwarding.
 	 */
 	void tell_start_tag(char const *p, char const *end)
 	{

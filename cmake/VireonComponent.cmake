@@ -6,7 +6,12 @@
 function(vireon_add_component name)
 	cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES")
 	if(NOT ARG_SOURCES)
-		message(FATAL_ERROR "vireon_add_component(${name}): no SOURCES given")
+		message(FATAL_ERROR "vireon_add_component(${name} ${ARG_UNPARSED_ARGUMENTS}): no SOURCES given; "
+			"name the sources after the keyword: vireon_add_component(${name} SOURCES main.cpp)")
+	endif()
+	if(ARG_UNPARSED_ARGUMENTS)
+		message(FATAL_ERROR "vireon_add_component(${name}): unexpected arguments '${ARG_UNPARSED_ARGUMENTS}' "
+			"before SOURCES; call it as vireon_add_component(${name} SOURCES source...)")
 	endif()
 
 	add_library(${name} SHARED ${ARG_SOURCES})
@@ -25,11 +30,78 @@ function(vireon_add_component name)
 	target_link_libraries(${name} PRIVATE
 		"-Wl,--push-state,--no-as-needed" vireon::vireon "-Wl,--pop-state")
 
-	# installed, the component finds vireon.lib.so where the package is
+	# The component is linked with the RUNPATH it is installed with. CMake
+	# would otherwise link a build RUNPATH padded with empty entries, to be
+	# rewritten in place at installation, and the loader takes an empty
+	# entry for the current directory: a library planted where the
+	# component is started would be loaded. The entries are set once the
+	# whole project is read, when the project's own libraries it links and
+	# the INSTALL_RPATH the user gives are known.
+	set_target_properties(${name} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+	# (a deferred call's arguments are read when it runs: the name is put in now)
+	cmake_language(EVAL CODE
+		"cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _vireon_component_runpath [[${name}]])")
+endfunction()
+
+# NAME's RUNPATH, in this order: the directories of the project's own
+# shared libraries it links, directly or through other targets of the
+# project, relative to $ORIGIN (found in the build tree, and installed
+# with the same relative layout); the user's INSTALL_RPATH; the installed
+# vireon.lib.so's directory. An entry that is neither absolute nor
+# $ORIGIN-relative would be taken relative to the current directory, so
+# it is refused.
+function(_vireon_component_runpath name)
+	get_target_property(pending ${name} LINK_LIBRARIES)
+	set(seen "")
+	set(entries "")
+	while(NOT pending STREQUAL "")
+		list(POP_FRONT pending item)
+		string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+		if(NOT TARGET "${item}")
+			continue()
+		endif()
+		get_target_property(aliased "${item}" ALIASED_TARGET)
+		if(aliased)
+			set(item ${aliased})
+		endif()
+		get_target_property(imported "${item}" IMPORTED)
+		if(imported OR item IN_LIST seen)
+			continue()
+		endif()
+		list(APPEND seen ${item})
+		get_target_property(type ${item} TYPE)
+		if(type STREQUAL "SHARED_LIBRARY")
+			list(APPEND entries
+				"$ORIGIN/$<PATH:RELATIVE_PATH,$<TARGET_FILE_DIR:${item}>,$<TARGET_FILE_DIR:${name}>>")
+		endif()
+		get_target_property(interface ${item} INTERFACE_LINK_LIBRARIES)
+		if(interface)
+			list(APPEND pending ${interface})
+		endif()
+	endwhile()
+
+	get_target_property(given ${name} INSTALL_RPATH)
+	if(NOT given)
+		set(given "")
+	endif()
+	foreach(entry IN LISTS given)
+		if(NOT entry MATCHES "^(/|\\$ORIGIN|\\$\\{ORIGIN\\}|\\$<)")
+			message(FATAL_ERROR "vireon_add_component(${name}): the INSTALL_RPATH entry '${entry}' is "
+				"relative, and the loader would take it relative to the current directory; "
+				"write \$ORIGIN/${entry} for a directory relative to the component, or an absolute path")
+		endif()
+		list(APPEND entries "${entry}")
+	endforeach()
+
+	# vireon.lib.so of an installed package stays where it is; one built in
+	# this project is among the project's libraries above, and found
+	# installed in the installation's library directory unless the user's
+	# INSTALL_RPATH says where
 	get_target_property(imported vireon::vireon IMPORTED)
 	if(imported)
-		set_target_properties(${name} PROPERTIES INSTALL_RPATH "$<TARGET_FILE_DIR:vireon::vireon>")
-	else()
-		set_target_properties(${name} PROPERTIES INSTALL_RPATH "${CMAKE_INSTALL_FULL_LIBDIR}")
+		list(APPEND entries "$<TARGET_FILE_DIR:vireon::vireon>")
+	elseif(NOT given)
+		list(APPEND entries "${CMAKE_INSTALL_FULL_LIBDIR}")
 	endif()
+	set_target_properties(${name} PROPERTIES INSTALL_RPATH "${entries}")
 endfunction()

@@ -65,7 +65,7 @@ if(VIREON_HELP2MAN)
 	add_custom_target(man_page ALL DEPENDS ${man_page})
 	install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
-vireon_part("man page of ombrel-run" "${VIREON_HELP2MAN}" "help2man not found")
+vireon_part("man page of ombrel-run" "${VIREON_HELP2MAN}" "help2man not found: bash .ci/install-deps --package")
 
 # cpack -G DEB: the installation above as a Debian package; a user's
 # project that builds vireon inside it keeps its own packaging

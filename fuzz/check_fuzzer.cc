@@ -3,11 +3,12 @@
  * crashes, its argv, environ and log lines are those of the builder run
  * on its own, the sub-nodes it lists as taking a slot are as many as the
  * builder fills, the log lines it expects of them are the builder's, it
- * calls malformed exactly what the reader refuses, its walk over the
- * passed-over text meets each sub-node where the reader's walk does,
- * every place it names lies in the text and each sub-node's is its '<',
- * its JSON report parses, and the limited check of a normal run counts
- * the same warnings.
+ * calls malformed exactly what the reader refuses, the sub-nodes it
+ * lists are those the reader visits, by name and place, its walk ends
+ * where the reader's does (at the root's end tag, or at a start tag whose
+ * element the reader finds broken, with the rest counted as unread),
+ * every place it names lies in the text, its JSON report parses, and the
+ * limited check of a normal run counts the same warnings.
  */
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 
 #include <builder/populate_args_and_env.h>
 #include <platform/host.h>
+#include <xml/xml_node.h>
 #include <ombrel-run/check/check_configuration.h>
 #include <ombrel-run/check/print_report.h>
 #include <support/log_capture.h>
@@ -114,7 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 		return 0;
 	}
 	FUZZ_CHECK(report.status != Check_report::MALFORMED, "a configuration the reader reads is malformed");
-	FUZZ_CHECK(report.walks_agree, "the check met a sub-node elsewhere than the reader");
 	FUZZ_CHECK((report.status == Check_report::WARNINGS) == (report.warnings() > 0), "status and warnings");
 
 	FUZZ_CHECK(report.argv == built.argv, "argv differs from the builder's");
@@ -151,6 +152,41 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 		size_t const o = offset(n.at);
 		FUZZ_CHECK(o < size && text[o] == '<', "sub-node <%s> placed at %lu:%lu, not at a '<'",
 		           n.name.c_str(), n.at.line, n.at.column);
+	}
+
+	/* the sub-nodes listed are the reader's, and its walk ends where the reader's does */
+	Ombrel::Xml_node const root(text, size);
+	std::vector<Ombrel::Xml_node::Tag> visited;
+	root.visit_sub_nodes([&] (Ombrel::Xml_node const &n) { visited.push_back(n.start_tag()); });
+	FUZZ_CHECK(visited.size() == report.sub_nodes.size(), "%zu sub-nodes listed, the reader visits %zu",
+	           report.sub_nodes.size(), visited.size());
+	for (size_t i = 0; i < visited.size() && i < report.sub_nodes.size(); i++) {
+		Ombrel::Xml_node::Token const name = visited[i].name();
+		FUZZ_CHECK(offset(report.sub_nodes[i].at) == (size_t)(visited[i].token().start() - text)
+		           && report.sub_nodes[i].name == std::string(name.start(), name.len()),
+		           "sub-node %zu is not the one the reader visits", i);
+	}
+
+	using Tag = Ombrel::Xml_node::Tag;
+	size_t const end = offset(report.walk_end), root_at = offset(report.root_at);
+	FUZZ_CHECK(end < size && text[end] == '<', "the walk's end is not placed at a '<'");
+	Tag const end_tag(Ombrel::Xml_node::Token(text + end, size - end));
+	Ombrel::Xml_node::Tags const counted(text, size);
+	if (report.walk_complete) {
+		Tag const root_tag(Ombrel::Xml_node::Token(text + root_at, size - root_at));
+		bool const empty_root = root_tag.kind() == Tag::EMPTY;
+		FUZZ_CHECK(empty_root ? end == root_at : end_tag.kind() == Tag::END
+		           && Ombrel::Xml_scan::same_name(end_tag.name(), root_tag.name()),
+		           "a complete walk does not end at the root's end tag");
+		FUZZ_CHECK((size_t)counted.sub_node_count == visited.size(), "a complete walk visits %zu of %d",
+		           visited.size(), counted.sub_node_count);
+	} else {
+		FUZZ_CHECK(end_tag.kind() == Tag::START
+		           && !Ombrel::Xml_node::Tags(text + end, size - end).valid(),
+		           "the walk ends early at a tag that begins a well-formed element, or none");
+		FUZZ_CHECK(report.unread + visited.size() + 1 == (size_t)counted.sub_node_count,
+		           "%lu unread after %zu visited, of %d", report.unread, visited.size(),
+		           counted.sub_node_count);
 	}
 	for (Diagnostic const &d : report.diagnostics) {
 		FUZZ_CHECK(d.severity == Diagnostic::WARNING, "an error in a readable configuration");

@@ -234,17 +234,26 @@ namespace Ombrel::Xml_scan {
 	};
 
 	/*
-	 * What a walk that recognises a tag tells of it on the way, to a
-	 * party that wants the start tags' contents without reading them
-	 * again: 'name' once the tag's name is known, then 'attribute' for
-	 * each attribute in document order. A tag that turns out to be none
-	 * has been told in part; the next one told begins with 'name' again.
-	 * By default nobody is told.
+	 * What a walk tells on its way, to a party that wants to know what it
+	 * passes over or the start tags' contents without reading them again.
+	 * Of each tag it tries: 'name' once the tag's name is known, then
+	 * 'attribute' for each attribute in document order; a tag that turns
+	 * out to be none has been told in part, and the next one told begins
+	 * with 'name' again. Between tags: 'text' for each run outside markup,
+	 * a quoted string being one run of its own; 'unclosed_comment' for a
+	 * "<!--" that no "-->" closes, which is then read on as markup; and
+	 * 'not_a_tag' for any other '<' at which no tag begins, which is
+	 * passed over as text. By default nobody is told, and the empty hooks
+	 * compile to nothing; an observer derives from this one and hides the
+	 * hooks it wants.
 	 */
 	struct No_tag_observer
 	{
 		void name(char const *, unsigned long) { }
 		void attribute(Attribute const &) { }
+		void text(char const * /* from */, char const * /* to */) { }
+		void unclosed_comment(char const * /* at */) { }
+		void not_a_tag(char const * /* at */) { }
 	};
 
 	/* the position after the attributes from 'd' on, and after the
@@ -270,6 +279,7 @@ namespace Ombrel::Xml_scan {
 	 */
 	struct Tag_shape
 	{
+		/* the reader's one set of tag kinds, 'Xml_node::Tag::Kind' */
 		enum Kind { START = 0, END = 1, EMPTY = 2, INVALID = 3 };
 
 		Kind          kind     = INVALID;
@@ -287,9 +297,9 @@ namespace Ombrel::Xml_scan {
 
 		/*
 		 * Become the shape at 'p', written in place: inlined into each
-		 * walk, which runs it at every '<', and a shape built apart and
-		 * copied would be stored in parts and loaded whole, which the
-		 * processor cannot forward
+		 * walk, which runs it at every '<'. A shape built apart and copied
+		 * would be stored field by field and loaded as a whole, which
+		 * defeats store-to-load forwarding.
 		 */
 		template <typename OBSERVER = No_tag_observer>
 		__attribute__((always_inline)) void recognise(char const *p, char const *end, OBSERVER &&observer = { })

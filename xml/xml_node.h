@@ -11,14 +11,15 @@
  * xml/xml_node/, included at the end and nowhere else: tag and comment
  * recognition, element structure, and navigation and queries.
  *
- * The structure layer, public for diagnostics such as the launcher's
- * configuration check: 'Tag' (what begins at a token), 'Comment',
- * 'Tags' (an element's start tag, end tag and sub-node count, found
- * from a region's start), 'find_tag' (the walk to the next tag that
- * the element search takes) and a node's 'start_tag'. Together with
- * 'type_is', 'for_each_attribute', 'Xml_attribute::name_is',
- * 'visit_sub_nodes' and 'visit_self_and_following_siblings' they are
- * what code outside the reader may build on.
+ * The class has three parts, in this order: the public operations on a
+ * node; the structure layer, public for diagnostics such as the
+ * launcher's configuration check; and the private part. The structure
+ * layer is 'Tag' (what begins at a token), 'Comment', 'Tags' (an
+ * element's start tag, end tag and sub-node count, found from a region's
+ * start), 'find_tag' and 'Walk' (the walk from tag to tag that the
+ * element search takes, telling an observer what it passes over). With
+ * the public operations they are what code outside the reader may build
+ * on.
  */
 
 #include <base/output.h>
@@ -35,33 +36,105 @@ class Ombrel::Xml_node
 
 		class Nonexistent_sub_node : public Exception { };
 
-	private:
+		class Tag;
 
-		friend struct Xml_reader_internals;
+		/**
+		 * Constructor
+		 *
+		 * \throw Xml_attribute::Invalid_syntax  the region holds no
+		 *        well-formed element at its first tag
+		 */
+		Xml_node(char const *base, unsigned long max_len);
+
+		Xml_node next() const;
+
+		bool last(char const *type = nullptr) const;
+
+		bool has_attribute(char const *name = nullptr) const;
 
 		/*
-		 * What one operation learned while it scanned, for the rest of
-		 * the same operation: a failed search for a comment's closer
-		 * proves that no "-->" begins at or after its start, up to the
-		 * end of the region. Later openers in that stretch then fail at
-		 * once instead of searching to the end again, which keeps texts
-		 * full of unclosed "<!--" linear. It lives on the operation's
-		 * stack and is never kept between calls.
+		 * Calls 'fn' for each direct sub-node in document order. The walk
+		 * that finds the sub-nodes tells 'observer', an
+		 * 'Xml_scan::No_tag_observer' by its methods, what it passes over
+		 * in front of each sub-node and behind the last, and of each tag
+		 * it tries on the way, the sub-node's start tag last: so before
+		 * 'fn' gets the node, 'observer' has been told its name and, in
+		 * document order, the attributes that 'for_each_attribute' gives.
+		 * The walk ends at the first tag that begins no well-formed
+		 * sub-node, normally the end tag, which is told too.
 		 */
-		struct _Scan_hint
-		{
-			char const *no_closer_from = nullptr;
-			char const *region_end     = nullptr;
-		};
+		template <typename FN, typename OBSERVER = Xml_scan::No_tag_observer>
+		void visit_sub_nodes(FN const &fn, OBSERVER &&observer = { }) const;
 
-	public:
+		/*
+		 * Calls 'fn' for this node and then for each sibling after it, in
+		 * document order: of a sub-node, what the parent's
+		 * 'visit_sub_nodes' visits from this one on. 'observer' is told of
+		 * the siblings' start tags as there; this node's it is not.
+		 */
+		template <typename FN, typename OBSERVER = Xml_scan::No_tag_observer>
+		void visit_self_and_following_siblings(FN const &fn, OBSERVER &&observer = { }) const;
+
+		bool type_is(char const *type) const
+		{
+			return Xml_scan::query_is(type, _tags.start_tag.name());
+		}
+
+		/* the element's start tag, whose token reaches to the end of the
+		 * node's region */
+		Tag const &start_tag() const { return _tags.start_tag; }
+
+		/* calls 'fn' for every attribute of the start tag, in document order */
+		template <typename FN>
+		void for_each_attribute(FN const &fn) const
+		{
+			Xml_attribute::for_each_from(_first_attribute_token(),
+				[&] (Xml_attribute const &a) { fn(a); return false; });
+		}
+
+		template <typename FN>
+		void find_attribute(char const *name, FN const &fn) const
+		{
+			for_each_attribute([&] (Xml_attribute const &a) {
+				if (a.name_is(name))
+					fn(a); });
+		}
+
+		void print_text(Output &output) const;
+
+
+		/*
+		 * The structure layer
+		 */
 
 		/* start, end or empty-element tag beginning at a token */
 		class Tag
 		{
 			public:
 
-				enum Kind { START = 0, END = 1, EMPTY = 2, INVALID = 3 };
+				/* START 0, END 1, EMPTY 2, INVALID 3: the kinds the
+				 * walks recognise, one enumeration for both */
+				using Kind = Xml_scan::Tag_shape::Kind;
+
+				static constexpr Kind START   = Xml_scan::Tag_shape::START,
+				                      END     = Xml_scan::Tag_shape::END,
+				                      EMPTY   = Xml_scan::Tag_shape::EMPTY,
+				                      INVALID = Xml_scan::Tag_shape::INVALID;
+
+				/*
+				 * Recognise the tag at 't'. 'after', when given, receives
+				 * the position after its closing '>', null when no tag is
+				 * recognised. At the default token this is the invalid
+				 * tag, without a name.
+				 */
+				explicit Tag(Token t, char const **after = nullptr);
+
+				Kind  kind()  const { return _kind; }
+				Token name()  const { return _name; }
+				Token token() const { return _token; }
+
+				/* the token directly after the tag's closing '>' */
+				Token next_token() const;
 
 			private:
 
@@ -81,45 +154,26 @@ class Ombrel::Xml_node
 				/*
 				 * Become that tag, written in place: a walk gives each
 				 * node's tags so, since a tag built apart and copied would
-				 * be stored in parts and loaded whole, which the processor
-				 * cannot forward
+				 * be stored field by field and loaded as a whole, which
+				 * defeats store-to-load forwarding
 				 */
 				void _become(Token t, Xml_scan::Tag_shape const &shape);
-
-			public:
-
-				/*
-				 * Recognise the tag at 't'. 'after', when given, receives
-				 * the position after its closing '>', null when no tag is
-				 * recognised. At the default token this is the invalid
-				 * tag, without a name.
-				 */
-				explicit Tag(Token t, char const **after = nullptr);
-
-				Kind  kind()  const { return _kind; }
-				Token name()  const { return _name; }
-				Token token() const { return _token; }
-
-				/* the token directly after the tag's closing '>' */
-				Token next_token() const;
 		};
 
 		/* comment from "<!--" to the first following "-->" */
 		class Comment
 		{
+			public:
+
+				explicit Comment(Token t);
+
+				bool  valid()      const { return _valid; }
+				Token next_token() const { return _next_token; }
+
 			private:
 
 				Token _next_token;
 				bool  _valid;
-
-			public:
-
-				/* 'hint', when given, is what the operation's earlier
-				 * comment searches learned, and learns from this one */
-				explicit Comment(Token t, _Scan_hint *hint = nullptr);
-
-				bool  valid()      const { return _valid; }
-				Token next_token() const { return _next_token; }
 		};
 
 		struct Tags
@@ -145,7 +199,30 @@ class Ombrel::Xml_node
 		 */
 		static Token find_tag(Token t) { return _skip_to_tag(t); }
 
+		/*
+		 * That walk step by step, from tag to tag, telling an observer
+		 * what it passes over; defined below the class
+		 */
+		class Walk;
+
 	private:
+
+		friend struct Xml_reader_internals;
+
+		/*
+		 * What one operation learned while it scanned, for the rest of
+		 * the same operation: a failed search for a comment's closer
+		 * proves that no "-->" begins at or after its start, up to the
+		 * end of the region. Later openers in that stretch then fail at
+		 * once instead of searching to the end again, which keeps texts
+		 * full of unclosed "<!--" linear. It lives on the operation's
+		 * stack (or in its 'Walk') and is never kept between calls.
+		 */
+		struct _Scan_hint
+		{
+			char const *no_closer_from = nullptr;
+			char const *region_end     = nullptr;
+		};
 
 		char const    *_base;
 		unsigned long  _max_len;
@@ -156,7 +233,8 @@ class Ombrel::Xml_node
 		 * token, before 'end', at which a START, END or EMPTY tag begins,
 		 * or to the first token of length 0. 'tag' becomes the shape of
 		 * the tag found there, of kind INVALID at a token of length 0.
-		 * 'observer' is told of each tag tried on the way.
+		 * 'observer' is told what is passed over and of each tag tried on
+		 * the way.
 		 */
 		template <typename OBSERVER = Xml_scan::No_tag_observer>
 		static void _next_tag(char const *&p, char const *end, _Scan_hint &hint,
@@ -215,69 +293,41 @@ class Ombrel::Xml_node
 
 		/* the token after the start tag's name, where attributes begin */
 		Token _first_attribute_token() const { return _tags.start_tag.name().next(); }
+};
 
+
+/*
+ * The walk of 'find_tag' step by step: from the start of a token on,
+ * each 'next' goes to the next START, END or EMPTY tag, passing over
+ * comments, strings and anything else as the element search does. What
+ * it learns of comment closers it keeps for its later steps, so a walk
+ * over a text full of unclosed "<!--" stays linear.
+ */
+class Ombrel::Xml_node::Walk
+{
 	public:
 
-		/**
-		 * Constructor
-		 *
-		 * \throw Xml_attribute::Invalid_syntax  the region holds no
-		 *        well-formed element at its first tag
-		 */
-		Xml_node(char const *base, unsigned long max_len);
-
-		Xml_node next() const;
-
-		bool last(char const *type = nullptr) const;
-
-		bool has_attribute(char const *name = nullptr) const;
+		/* from the start of 't' to the end of its text */
+		explicit Walk(Token t);
 
 		/*
-		 * Calls 'fn' for each direct sub-node in document order. The walk
-		 * that finds a sub-node's start tag tells 'observer', an
-		 * 'Xml_scan::No_tag_observer' by its methods, of each tag it tries
-		 * on the way, that start tag last: so before 'fn' gets the node,
-		 * 'observer' has been told its name and, in document order, the
-		 * attributes that 'for_each_attribute' gives.
+		 * The next tag, the walk then standing behind its '>'; the
+		 * INVALID tag where the walk ends, at a NUL, a double quote that
+		 * is never closed, or the end of the text. 'observer' is told what
+		 * is passed over on the way and of each tag tried, the one found
+		 * last (see 'Xml_scan::No_tag_observer').
 		 */
-		template <typename FN, typename OBSERVER = Xml_scan::No_tag_observer>
-		void visit_sub_nodes(FN const &fn, OBSERVER &&observer = { }) const;
+		template <typename OBSERVER = Xml_scan::No_tag_observer>
+		Tag next(OBSERVER &&observer = { });
 
-		/*
-		 * Calls 'fn' for this node and then for each sibling after it, in
-		 * document order: of a sub-node, what the parent's
-		 * 'visit_sub_nodes' visits from this one on. 'observer' is told of
-		 * the siblings' start tags as there; this node's it is not.
-		 */
-		template <typename FN, typename OBSERVER = Xml_scan::No_tag_observer>
-		void visit_self_and_following_siblings(FN const &fn, OBSERVER &&observer = { }) const;
+		/* behind the last tag found, or where the walk ended */
+		char const *at() const { return _p; }
 
-		bool type_is(char const *type) const
-		{
-			return Xml_scan::query_is(type, _tags.start_tag.name());
-		}
+	private:
 
-		/* the element's start tag, whose token reaches to the end of the
-		 * node's region */
-		Tag const &start_tag() const { return _tags.start_tag; }
-
-		/* calls 'fn' for every attribute of the start tag, in document order */
-		template <typename FN>
-		void for_each_attribute(FN const &fn) const
-		{
-			Xml_attribute::for_each_from(_first_attribute_token(),
-				[&] (Xml_attribute const &a) { fn(a); return false; });
-		}
-
-		template <typename FN>
-		void find_attribute(char const *name, FN const &fn) const
-		{
-			for_each_attribute([&] (Xml_attribute const &a) {
-				if (a.name_is(name))
-					fn(a); });
-		}
-
-		void print_text(Output &output) const;
+		char const *_p;
+		char const *_end;
+		_Scan_hint  _hint { };
 };
 
 /* the parts check that they are included from here */

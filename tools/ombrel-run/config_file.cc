@@ -1,6 +1,5 @@
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -11,6 +10,8 @@
 #include <ombrel-run/check/element_problem.h>
 #include <ombrel-run/config_file.h>
 #include <ombrel-run/config_trust.h>
+#include <ombrel-run/fd.h>
+#include <ombrel-run/read_all.h>
 
 namespace {
 
@@ -19,25 +20,13 @@ namespace {
 
 	char const too_large[] = "is 4 GiB or larger, more than a configuration can be";
 
-	struct Closer
-	{
-		int fd;
-		~Closer() { if (fd != STDIN_FILENO) close(fd); }
-	};
-}
-
-
-namespace {
-
 	std::string errno_text() { return strerror(errno); }
 
 	/* the configuration's file, and the directory it was found in when that is checked */
 	struct Opened
 	{
-		int fd = -1, dir_fd = -1;
-		std::string dir;
-
-		~Opened() { if (dir_fd >= 0) close(dir_fd); }
+		Fd          file, dir;
+		std::string dir_name;
 	};
 
 	/*
@@ -50,27 +39,27 @@ namespace {
 	{
 		int const flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 		if (!privileged) {
-			o.fd = open(path.c_str(), flags);
-			if (o.fd < 0)
+			o.file = Fd(open(path.c_str(), flags));
+			if (!o.file.valid())
 				error = errno_text();
-			return o.fd >= 0;
+			return o.file.valid();
 		}
 
 		size_t const slash = path.rfind('/');
 		std::string const name = slash == std::string::npos ? path : path.substr(slash + 1);
-		o.dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+		o.dir_name = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 
-		o.dir_fd = open(o.dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-		if (o.dir_fd < 0) {
+		o.dir = Fd(open(o.dir_name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+		if (!o.dir.valid()) {
 			error = errno_text();
 			return false;
 		}
-		o.fd = openat(o.dir_fd, name.empty() ? "." : name.c_str(), flags | O_NOFOLLOW);
-		if (o.fd < 0)
+		o.file = Fd(openat(o.dir.get(), name.empty() ? "." : name.c_str(), flags | O_NOFOLLOW));
+		if (!o.file.valid())
 			error = errno == ELOOP ? "is a symbolic link, which a privileged ombrel-run does not "
 			                         "follow; give the path it points to"
 			                       : errno_text();
-		return o.fd >= 0;
+		return o.file.valid();
 	}
 
 	/* what is not a file, a pipe or a terminal is no configuration */
@@ -94,12 +83,9 @@ bool read_config(std::string const &path, std::vector<char> &text, std::string &
                  bool privileged)
 {
 	Opened opened;
-	if (path == "-")
-		opened.fd = STDIN_FILENO;
-	else if (!open_config(path, privileged, opened, error))
+	if (path != "-" && !open_config(path, privileged, opened, error))
 		return false;
-	int const fd = opened.fd;
-	Closer const closer { fd };
+	int const fd = path == "-" ? STDIN_FILENO : opened.file.get();
 
 	/* a file's size is known before a byte is read */
 	struct stat st;
@@ -115,7 +101,7 @@ bool read_config(std::string const &path, std::vector<char> &text, std::string &
 		error = why;
 		return false;
 	}
-	if (opened.dir_fd >= 0 && !trusted_config(opened.dir_fd, opened.dir, fd, error))
+	if (opened.dir.valid() && !trusted_config(opened.dir.get(), opened.dir_name, fd, error))
 		return false;
 
 	/* opened without blocking, read as usual: a writer that is there is waited for */
@@ -132,24 +118,18 @@ bool read_config(std::string const &path, std::vector<char> &text, std::string &
 			text.reserve((size_t)st.st_size);
 
 		/* a stream is read up to the limit and refused there */
-		static char chunk[1 << 20];
-		for (;;) {
-			if (text.size() >= LIMIT) {
-				text = {};
-				error = too_large;
-				return false;
-			}
-			ssize_t const n = read(fd, chunk, std::min(sizeof(chunk), LIMIT - text.size()));
-			if (n < 0 && errno == EINTR)
-				continue;
-			if (n < 0) {
-				error = strerror(errno);
-				return false;
-			}
-			if (n == 0)
-				return true;
-			text.insert(text.end(), chunk, chunk + n);
+		switch (read_all(fd, text, LIMIT)) {
+		case Read_end::END:
+			return true;
+		case Read_end::LIMIT:
+			text = {};
+			error = too_large;
+			return false;
+		case Read_end::ERROR:
+			error = errno_text();
+			return false;
 		}
+		return false;
 	}
 	catch (std::bad_alloc const &) {
 		size_t const read_so_far = text.size();

@@ -16,8 +16,8 @@
 #include <ombrel-run/component.h>
 #include <ombrel-run/config_file.h>
 #include <ombrel-run/host_platform.h>
+#include <ombrel-run/binds/namespace_binds.h>
 #include <ombrel-run/launcher_environment.h>
-#include <ombrel-run/namespace_binds.h>
 #include <ombrel-run/options.h>
 #include <ombrel-run/out_of_memory.h>
 #include <ombrel-run/privilege.h>

@@ -68,17 +68,6 @@ namespace {
 		value = argv[++i];
 		return true;
 	}
-
-	/* one bind per destination: a second would hide the first */
-	void add_bind(std::vector<Bind> &binds, Bind const &bind, std::string &error)
-	{
-		for (Bind const &b : binds)
-			if (b.dst == bind.dst) {
-				error = "destination '" + bind.dst + "' given to two binds";
-				return;
-			}
-		binds.push_back(bind);
-	}
 }
 
 

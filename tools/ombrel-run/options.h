@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <ombrel-run/bind_option.h>
+#include <ombrel-run/binds/bind_option.h>
 
 
 struct Options

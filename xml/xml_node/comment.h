@@ -50,15 +50,15 @@ Ombrel::Xml_node::_after_comment(char const *p, char const *end, _Scan_hint &hin
 }
 
 
-inline Ombrel::Xml_node::Comment::Comment(Token t, _Scan_hint *given_hint)
+inline Ombrel::Xml_node::Comment::Comment(Token t)
 : _next_token(), _valid(false)
 {
 	if (!t.start() || t.len() == 0)
 		return;
 
-	_Scan_hint fresh { };
+	_Scan_hint hint { };
 	char const *const end = t.start() + t.max_len();
-	char const *const resume = _after_comment(t.start(), end, given_hint ? *given_hint : fresh);
+	char const *const resume = _after_comment(t.start(), end, hint);
 	if (!resume)
 		return;
 

@@ -24,7 +24,10 @@ Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint,
 	using namespace Xml_scan;
 
 	for (;;) {
+		char const *const run = p;
 		p = find_markup(p, end);
+		if (p != run)
+			observer.text(run, p);
 		unsigned long const rest = (unsigned long)(end - p);
 
 		/* a '<' is a one-character token */
@@ -40,7 +43,13 @@ Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint,
 					p = resume + 2;
 					continue;
 				}
+				if (rest >= 4 && p[2] == '-' && p[3] == '-') {
+					observer.unclosed_comment(p);
+					p++;
+					continue;
+				}
 			}
+			observer.not_a_tag(p);
 			p++;
 			continue;
 		}
@@ -52,6 +61,7 @@ Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint,
 			tag = Tag_shape();
 			return;
 		}
+		observer.text(p, p + at.len());
 		p += at.len();
 	}
 }
@@ -125,6 +135,35 @@ Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, _Scan_hint *hi
 		if (after) *after = tag.after;
 		return closing;
 	}
+}
+
+
+inline Ombrel::Xml_node::Walk::Walk(Token t)
+:
+	_p(t.start()),
+	_end(t.start())
+{
+	/* a null token or one of 4 GiB and more is where the walk ends */
+	if (t.start() && t.max_len() < Token::MAX_TEXT_LEN && t.len() != 0)
+		_end = t.start() + t.max_len();
+}
+
+
+template <typename OBSERVER>
+inline Ombrel::Xml_node::Tag Ombrel::Xml_node::Walk::next(OBSERVER &&observer)
+{
+	if (_p == _end)
+		return Tag(Token::measured(_p, 0, 0), Xml_scan::Tag_shape());
+
+	Xml_scan::Tag_shape shape;
+	_next_tag(_p, _end, _hint, shape, observer);
+
+	/* as in '_skip_to_tag': a '<' is a one-character token */
+	bool const found = shape.kind != Xml_scan::Tag_shape::INVALID;
+	Tag const tag(Token::measured(_p, (unsigned long)(_end - _p), found), shape);
+	if (found)
+		_p = shape.after;
+	return tag;
 }
 
 

@@ -11,13 +11,6 @@
 #error "include <xml/xml_node.h>, which includes this part"
 #endif
 
-static_assert(Ombrel::Xml_node::Tag::START   == (int)Ombrel::Xml_scan::Tag_shape::START
-           && Ombrel::Xml_node::Tag::END     == (int)Ombrel::Xml_scan::Tag_shape::END
-           && Ombrel::Xml_node::Tag::EMPTY   == (int)Ombrel::Xml_scan::Tag_shape::EMPTY
-           && Ombrel::Xml_node::Tag::INVALID == (int)Ombrel::Xml_scan::Tag_shape::INVALID,
-              "a tag has the kind of its shape");
-
-
 inline Ombrel::Xml_scan::Tag_shape Ombrel::Xml_node::Tag::_shape_at(Token t)
 {
 	if (t.len() == 0 || t.start()[0] != '<')

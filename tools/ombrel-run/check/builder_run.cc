@@ -6,16 +6,17 @@
 #include <platform/host.h>
 
 #include <ombrel-run/check/builder_run.h>
+#include <ombrel-run/fd.h>
+#include <ombrel-run/read_all.h>
 
 namespace {
 
 	std::vector<std::string> lines_of(int fd)
 	{
+		/* what the builder wrote, from the start; a failed read keeps what came before */
 		std::string all;
-		char buf[4096];
-		off_t at = 0;
-		for (ssize_t n; (n = pread(fd, buf, sizeof(buf), at)) > 0; at += n)
-			all.append(buf, (size_t)n);
+		if (lseek(fd, 0, SEEK_SET) == 0)
+			read_all(fd, all);
 
 		std::vector<std::string> lines;
 		size_t pos = 0;
@@ -28,8 +29,8 @@ namespace {
 
 Builder_result run_builder(char const *text, unsigned long len, int log_fd, bool keep_log)
 {
-	int const capture = keep_log ? memfd_create("ombrel-run-check-log", MFD_CLOEXEC) : -1;
-	Ombrel::Host::log_to(capture >= 0 ? capture : keep_log ? log_fd : -1);
+	Fd const capture(keep_log ? memfd_create("ombrel-run-check-log", MFD_CLOEXEC) : -1);
+	Ombrel::Host::log_to(capture.valid() ? capture.get() : keep_log ? log_fd : -1);
 
 	Libc::Env env(text, len);
 	int    argc = 0;
@@ -40,10 +41,8 @@ Builder_result run_builder(char const *text, unsigned long len, int log_fd, bool
 	Ombrel::Host::log_to(log_fd);
 
 	Builder_result r;
-	if (capture >= 0) {
-		r.log = lines_of(capture);
-		close(capture);
-	}
+	if (capture.valid())
+		r.log = lines_of(capture.get());
 
 	for (int i = 0; i < argc; i++)
 		r.argv.push_back(argv[i]);

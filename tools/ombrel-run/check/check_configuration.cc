@@ -150,36 +150,25 @@ Check_report check_configuration(std::string const &file, char const *text,
 
 	tell_before_root(c, text, root_at);
 
-	/* the walk over the direct sub-nodes, the builder's own */
+	/* the walk over the direct sub-nodes, the builder's own, which tells
+	 * what it passes over between them */
 	unsigned long args = 0, envs = 0;  /* slots taken so far */
 	std::vector<Taken> taken;
 	char const *from = root_after;
 	unsigned long visited = 0;
+	Between_sub_nodes gap(c, report.root);
 
 	root->visit_sub_nodes([&] (Xml_node const &node) {
 		Span span;
 		node.print_text(span);
 
-		/* a sibling's text begins with its start tag, the first sub-node's
-		 * with what lies between it and the configuration's start tag */
-		char const *const at = visited == 0
-			? Xml_node::find_tag(Xml_node::Token(span.start, (unsigned long)(c.end - span.start))).start()
-			: span.start;
-		/* the reader recognised the start tag already: an element that ends
-		 * in "/>" is empty, and its name is the identifier after the '<' */
-		bool const has_content = span.end - span.start < 2 || span.end[-2] != '/';
-		char const *name_end = at + 1;
-		while (name_end < c.end && Ombrel::Xml_char::identifier_char((unsigned char)*name_end,
-		                                                              (unsigned)(name_end - at - 1)))
-			name_end++;
-
-		/* what lies between it and the one before, which the reader passed over */
-		report.walks_agree &= !tell_between_sub_nodes(c, report.root, from, at)
-		                   && *at == '<' && name_end > at + 1;
+		Tag const &start = node.start_tag();
+		char const *const at = start.token().start();
+		bool const has_content = start.kind() == Tag::START;
 
 		Sub_node entry;
 		entry.at   = c.locator.at(at);
-		entry.name.assign(at + 1, name_end);
+		entry.name = name_of(start);
 
 		Node_slot const slot = Node_slot::of(node);
 		switch (slot.vector()) {
@@ -211,7 +200,7 @@ Check_report check_configuration(std::string const &file, char const *text,
 
 		/* <arg> and <env> deeper down are never visited */
 		if (has_content) {
-			char const *const content = tag_at(at, c.end).next_token().start();
+			char const *const content = start.next_token().start();
 			char const *end_tag = span.end;
 			while (end_tag > content && *--end_tag != '<') { }
 			tell_nested(c, entry.name, at, content, end_tag);
@@ -223,20 +212,22 @@ Check_report check_configuration(std::string const &file, char const *text,
 			report.sub_nodes.push_back(std::move(entry));
 		from = span.end;
 		visited++;
-	});
+		gap.next_stretch();
+	}, gap);
 
-	/* the walk ends at the root's end tag, or early at a broken element */
+	/* the walk ends at the root's end tag, or early at a broken element:
+	 * the tag after the last sub-node, which the walk told when it
+	 * reached it (it does not walk a configuration without sub-nodes) */
 	if (root_has_content) {
-		char const *const broken_or_end = tell_between_sub_nodes(c, report.root, from, c.end);
+		Xml_node::Walk walk(Xml_node::Token(from, (unsigned long)(c.end - from)));
+		char const *const broken_or_end = gap.reached_tag() ? walk.next().token().start()
+		                                                    : walk.next(gap).token().start();
 		char const *root_end_tag = root_end;
 		while (*--root_end_tag != '<') { }
 		char const *const broken = broken_or_end;
-		report.walk_end = c.locator.at(broken ? broken : root_end_tag);
+		report.walk_end = c.locator.at(broken);
 		bool const early = broken != root_end_tag;
-		if (early)
-			report.walks_agree &= broken && tag_at(broken, c.end).kind() == Tag::START
-			                   && !Xml_node::Tags(broken, (unsigned long)(c.end - broken)).valid();
-		if (early && broken) {
+		if (early) {
 			report.walk_complete = false;
 			unsigned long const counted = (unsigned long)Xml_node::Tags(text, len).sub_node_count;
 			report.unread = counted > visited ? counted - visited - 1 : 0;

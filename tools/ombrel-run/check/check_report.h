@@ -51,10 +51,6 @@ struct Check_report
 	Place       root_at;
 	std::vector<Sub_node> sub_nodes;
 
-	/* the check's walk over passed-over text met each sub-node where the
-	 * reader's walk met it: false is a fault of the check, for the tests */
-	bool          walks_agree = true;
-
 	Place         walk_end;          /* where the walk over the sub-nodes ends */
 	bool          walk_complete = true;
 	unsigned long unread = 0;        /* elements after an early end */

@@ -2,18 +2,14 @@
 #include <cstring>
 #include <deque>
 
+#include <xml/xml_node.h>
+
 #include <ombrel-run/check/element_problem.h>
-#include <ombrel-run/check/markup_walk.h>
 
 using Ombrel::Xml_node;
+using Tag = Xml_node::Tag;
 
 namespace {
-
-	bool same_name(Xml_node::Tag const &a, Xml_node::Tag const &b)
-	{
-		return a.name().len() == b.name().len()
-		    && !memcmp(a.name().start(), b.name().start(), a.name().len());
-	}
 
 	/* "<name>", built by appending: GCC 12 warns falsely about "<" + a temporary */
 	std::string bracketed(Xml_node::Tag const &tag, char const *opening = "<")
@@ -74,7 +70,9 @@ namespace {
 			}
 	};
 
-	struct Pairing : Markup_visitor
+	/* the walk of the end-tag search from the element's start tag on,
+	 * pairing tags by depth */
+	struct Pairing
 	{
 		char const *text, *end;
 		Position_stack open;
@@ -85,19 +83,31 @@ namespace {
 		char const *stop         = nullptr;  /* the NUL or quote the walk stopped at */
 
 		Pairing(char const *text, char const *start, char const *end)
-		: text(text), end(end), open(text) { open.push(start); }
+		: text(text), end(end), open(text)
+		{
+			open.push(start);
+			char const *const after_start = tag_at(start, end).next_token().start();
+			Xml_node::Walk walk(Xml_node::Token(after_start, (unsigned long)(end - after_start)));
+			for (Tag tag = walk.next(); tag.kind() != Tag::INVALID; tag = walk.next())
+				if (!pair(tag))
+					return;
+			if (walk.at() != end)
+				stop = walk.at();
+		}
 
 		char const *innermost() const { return open.top(); }
 
-		bool tag(Tag const &tag, char const *at, char const *) override
+		/* false once the outermost element is closed */
+		bool pair(Tag const &tag)
 		{
+			char const *const at = tag.token().start();
 			if (tag.kind() == Tag::START)
 				open.push(at);
 			if (tag.kind() != Tag::END)
 				return true;
 
 			Tag const opening = tag_at(innermost(), end);
-			if (!mismatch_end && !same_name(opening, tag)) {
+			if (!mismatch_end && !Ombrel::Xml_scan::same_name(opening.name(), tag.name())) {
 				mismatch_end   = at;
 				mismatch_start = innermost();
 			}
@@ -108,8 +118,6 @@ namespace {
 			}
 			return true;
 		}
-
-		void stopped(char const *at) override { stop = at; }
 	};
 }
 
@@ -123,8 +131,7 @@ std::string place_text(Place const &place)
 Element_problem element_problem(char const *text, char const *start, char const *end,
                                 Locator &locator)
 {
-	Pairing pairing(text, start, end);
-	walk_markup(tag_at(start, end).next_token().start(), end, pairing);
+	Pairing const pairing(text, start, end);
 
 	auto opened = [&] (char const *p) {
 		return bracketed(tag_at(p, end)) + " opened at " + place_text(locator.at(p)); };

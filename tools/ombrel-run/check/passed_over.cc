@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include <xml/xml_node.h>
+
 #include <ombrel-run/check/element_problem.h>
-#include <ombrel-run/check/markup_walk.h>
 #include <ombrel-run/check/message.h>
 #include <ombrel-run/check/passed_over.h>
+#include <ombrel-run/check/text_teller.h>
 #include <ombrel-run/check/tag_problem.h>
 
 using Ombrel::Xml_node;
@@ -18,46 +20,8 @@ namespace {
 		return std::string(tag.name().start(), tag.name().len());
 	}
 
-	/*
-	 * Text told once per stretch; the characters of a broken tag or of a
-	 * declaration, which have their own message, are not text
-	 */
-	struct Text_teller
-	{
-		char const *quiet_until = nullptr;
-		bool        told = false;
-
-		/* where text worth telling begins in [from, to), or null */
-		char const *text(char const *from, char const *to)
-		{
-			if (told)
-				return nullptr;
-			char const *at = first_text(std::max(from, std::min(quiet_until ? quiet_until : from, to)), to);
-			told = at != nullptr;
-			return at;
-		}
-
-		/* the markup at 'at' runs to its first '>' */
-		void markup_at(char const *at, char const *end)
-		{
-			/* still inside the last one: its '>' was searched already */
-			if (quiet_until && at < quiet_until)
-				return;
-			char const *close = (char const *)memchr(at, '>', (size_t)(end - at));
-			quiet_until = close ? close + 1 : end;
-		}
-
-		/* the words of an unclosed comment run to the next '<' */
-		void unclosed_comment_at(char const *at, char const *end)
-		{
-			char const *next = (char const *)memchr(at + 1, '<', (size_t)(end - at - 1));
-			quiet_until = next ? next : end;
-		}
-	};
-
-
 	/* in front of the root element: declarations, comments, whitespace */
-	struct Before_root : Markup_visitor
+	struct Before_root : Ombrel::Xml_scan::No_tag_observer
 	{
 		Warnings   &c;
 		std::string root;
@@ -69,19 +33,19 @@ namespace {
 		: c(c), root(name_of(Tag(Xml_node::Token(root_at, (unsigned long)(c.end - root_at))))),
 		  root_at(root_at), root_place(place_text(c.locator.at(root_at))) { }
 
-		void text(char const *from, char const *to) override
+		void text(char const *from, char const *to)
 		{
 			if (char const *at = teller.text(from, to))
 				c.warn(at, "text before the root element <" + root + "> is passed over");
 		}
 
-		void unclosed_comment(char const *at) override
+		void unclosed_comment(char const *at)
 		{
 			c.unclosed_comment(at);
 			teller.unclosed_comment_at(at, root_at);
 		}
 
-		void not_a_tag(char const *at) override
+		void not_a_tag(char const *at)
 		{
 			teller.markup_at(at, root_at);
 			if (at + 1 < c.end && (at[1] == '?' || at[1] == '!'))
@@ -92,68 +56,21 @@ namespace {
 	};
 
 
-	/* between the configuration's sub-nodes */
-	struct Between_sub_nodes : Markup_visitor
-	{
-		Warnings          &c;
-		std::string const &root;
-		char const        *found = nullptr;  /* the tag the walk stopped at */
-		Text_teller        teller { };
-
-		Between_sub_nodes(Warnings &c, std::string const &root) : c(c), root(root) { }
-
-		void text(char const *from, char const *to) override
-		{
-			if (char const *at = teller.text(from, to))
-				c.warn(at, "text inside <" + root + "> is passed over: only <arg> and <env> "
-				           "elements are read");
-		}
-
-		void unclosed_comment(char const *at) override
-		{
-			c.unclosed_comment(at);
-			teller.unclosed_comment_at(at, c.end);
-		}
-
-		void not_a_tag(char const *at) override
-		{
-			teller.markup_at(at, c.end);
-			c.not_a_tag(at, "so it is passed over");
-		}
-
-		bool tag(Tag const &, char const *at, char const *) override
-		{
-			found = at;
-			return false;
-		}
-	};
-
-
 	/* inside a sub-node: <arg> and <env> here take no slot */
-	struct Nested : Markup_visitor
+	void tell_nested_tag(Warnings &c, Tag const &tag, std::string const &parent,
+	                     std::string const &parent_place)
 	{
-		Warnings   &c;
-		std::string parent;
-		std::string parent_place;
-
-		Nested(Warnings &c, std::string parent, char const *parent_at)
-		: c(c), parent(std::move(parent)), parent_place(place_text(c.locator.at(parent_at))) { }
-
-		bool tag(Tag const &tag, char const *at, char const *) override
-		{
-			if (tag.kind() == Tag::END)
-				return true;
-			std::string const name = name_of(tag);
-			if (name == "arg" || name == "env")
-				c.warn(at, cat({ "<", name, "> inside <", parent, "> at ", parent_place,
-				                 " is not a direct sub-node of the configuration and takes no slot" }));
-			return true;
-		}
-	};
+		if (tag.kind() == Tag::END)
+			return;
+		std::string const name = name_of(tag);
+		if (name == "arg" || name == "env")
+			c.warn(tag.token().start(), cat({ "<", name, "> inside <", parent, "> at ", parent_place,
+			                                  " is not a direct sub-node of the configuration and takes no slot" }));
+	}
 
 
 	/* behind the root element: nothing more is read */
-	struct After_root : Markup_visitor
+	struct After_root : Ombrel::Xml_scan::No_tag_observer
 	{
 		Warnings   &c;
 		std::string root;
@@ -168,27 +85,51 @@ namespace {
 			told = true;
 		}
 
-		void text(char const *from, char const *to) override
+		void text(char const *from, char const *to)
 		{
 			if (char const *at = first_text(from, to))
 				tell(at, "text");
 		}
 
-		void unclosed_comment(char const *at) override { tell(at, "text"); }
-		void not_a_tag(char const *at)        override { tell(at, "text"); }
+		void unclosed_comment(char const *at) { tell(at, "text"); }
+		void not_a_tag(char const *at)        { tell(at, "text"); }
 
-		bool tag(Tag const &tag, char const *at, char const *) override
+		/* false once nothing more is told */
+		bool tag(Tag const &tag)
 		{
-			if (tag.kind() == Tag::END) {
-				tell(at, "the end tag </" + name_of(tag) + ">");
-				return true;
-			}
-			tell(at, "a second element <" + name_of(tag) + ">");
+			if (tag.kind() == Tag::END)
+				tell(tag.token().start(), "the end tag </" + name_of(tag) + ">");
+			else
+				tell(tag.token().start(), "a second element <" + name_of(tag) + ">");
 			return false;
 		}
 	};
+}
 
 
+Between_sub_nodes::Between_sub_nodes(Warnings &c, std::string const &root)
+: _c(c), _root(root) { }
+
+
+void Between_sub_nodes::text(char const *from, char const *to)
+{
+	if (char const *at = _teller.text(from, to))
+		_c.warn(at, "text inside <" + _root + "> is passed over: only <arg> and <env> "
+		            "elements are read");
+}
+
+
+void Between_sub_nodes::unclosed_comment(char const *at)
+{
+	_c.unclosed_comment(at);
+	_teller.unclosed_comment_at(at, _c.end);
+}
+
+
+void Between_sub_nodes::not_a_tag(char const *at)
+{
+	_teller.markup_at(at, _c.end);
+	_c.not_a_tag(at, "so it is passed over");
 }
 
 
@@ -220,30 +161,27 @@ void tell_before_root(Warnings &w, char const *text, char const *root_at)
 	if (root_at - text >= 3 && !memcmp(text, "\xef\xbb\xbf", 3))
 		text += 3;
 
+	/* the walk that finds the root element */
 	Before_root before(w, root_at);
-	walk_markup(text, root_at, before);
-}
-
-
-char const *tell_between_sub_nodes(Warnings &w, std::string const &root,
-                                   char const *from, char const *to)
-{
-	Between_sub_nodes gap(w, root);
-	walk_markup(from, to, gap);
-	return gap.found;
+	Xml_node::Walk(Xml_node::Token(text, (unsigned long)(w.end - text))).next(before);
 }
 
 
 void tell_nested(Warnings &w, std::string const &parent, char const *parent_at,
                  char const *from, char const *to)
 {
-	Nested nested(w, parent, parent_at);
-	walk_markup(from, to, nested);
+	/* the walk of the end-tag search, in the content alone: a comment,
+	 * string or tag that reached past the end tag would have hidden it */
+	std::string const parent_place = place_text(w.locator.at(parent_at));
+	Xml_node::Walk walk(Xml_node::Token(from, (unsigned long)(to - from)));
+	for (Tag tag = walk.next(); tag.kind() != Tag::INVALID; tag = walk.next())
+		tell_nested_tag(w, tag, parent, parent_place);
 }
 
 
 void tell_after_root(Warnings &w, std::string const &root, char const *from)
 {
 	After_root after(w, root);
-	walk_markup(from, w.end, after);
+	Xml_node::Walk walk(Xml_node::Token(from, (unsigned long)(w.end - from)));
+	for (Tag tag = walk.next(after); tag.kind() != Tag::INVALID && after.tag(tag); tag = walk.next(after)) { }
 }

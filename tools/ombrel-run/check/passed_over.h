@@ -9,7 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include <xml/scan.h>
+
 #include <ombrel-run/check/check_report.h>
+#include <ombrel-run/check/text_teller.h>
 
 /* the report's warnings, placed in one text */
 struct Warnings
@@ -50,10 +53,40 @@ struct Warnings
 /* [text, root_at) in front of the configuration's start tag at 'root_at' */
 void tell_before_root(Warnings &w, char const *text, char const *root_at);
 
-/* from 'from' on, inside the configuration <'root'>: what lies in front of
- * the next tag, whose position is returned (null when none follows) */
-char const *tell_between_sub_nodes(Warnings &w, std::string const &root,
-                                   char const *from, char const *to);
+/*
+ * What lies between the sub-nodes of the configuration <'root'>, told by
+ * the walk that visits them (an observer of 'Xml_node::visit_sub_nodes'):
+ * each stretch in front of a sub-node, and the one behind the last, up to
+ * the tag at which the walk ends
+ */
+class Between_sub_nodes : public Ombrel::Xml_scan::No_tag_observer
+{
+	private:
+
+		Warnings          &_c;
+		std::string const &_root;
+		Text_teller        _teller { };
+		bool               _reached_tag = false;
+
+	public:
+
+		Between_sub_nodes(Warnings &c, std::string const &root);
+
+		void text(char const *from, char const *to);
+		void unclosed_comment(char const *at);
+		void not_a_tag(char const *at);
+		void name(char const *, unsigned long) { _reached_tag = true; }
+
+		/* a sub-node was visited: a new stretch begins behind it */
+		void next_stretch()
+		{
+			_teller = { };
+			_reached_tag = false;
+		}
+
+		/* the walk reached a tag in this stretch: it has been told */
+		bool reached_tag() const { return _reached_tag; }
+};
 
 /* [from, to), the content of the sub-node <'parent'> at 'parent_at' */
 void tell_nested(Warnings &w, std::string const &parent, char const *parent_at,

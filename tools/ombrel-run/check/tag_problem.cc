@@ -1,4 +1,4 @@
-#include <xml/xml_node.h>
+#include <xml/scan.h>
 
 #include <ombrel-run/check/escape.h>
 #include <ombrel-run/check/message.h>
@@ -7,104 +7,100 @@
 namespace {
 
 	namespace Xml_char = Ombrel::Xml_char;
+	namespace Xml_scan = Ombrel::Xml_scan;
 
-	bool space(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
-	struct Tag_reader
+	/* how far the reader's recogniser got: the name, and what lies
+	 * behind the name or the last well-formed attribute */
+	struct Recognised : Xml_scan::No_tag_observer
 	{
-		char const *p, *end;
+		char const   *name_at  = nullptr;
+		unsigned long name_len = 0;
+		char const   *after    = nullptr;
 
-		bool more() const { return p < end; }
-		char at() const { return *p; }
-
-		void skip_space() { while (more() && space(*p)) p++; }
-
-		std::string identifier()
+		void name(char const *n, unsigned long len)
 		{
-			char const *s = p;
-			if (more() && Xml_char::identifier_start((unsigned char)*p))
-				for (p++; more() && Xml_char::identifier_char((unsigned char)*p, 1); p++) { }
-			return std::string(s, (size_t)(p - s));
+			name_at = n;
+			name_len = len;
+			after = n + len;
 		}
+
+		void attribute(Xml_scan::Attribute const &a) { after = a.next(); }
 	};
 
 	char const cr_hint[]    = "save the file with LF line endings";
 	char const quote_hint[] = "values need double quotes";
 
-	/* the problem at a byte that may not stand where it stands */
-	Tag_problem unexpected(Tag_reader const &r, std::string const &tag, char const *where)
+	/* the problem at the byte 'at' that may not stand where it stands */
+	Tag_problem unexpected(char const *at, char const *end, std::string const &tag, char const *where)
 	{
-		if (!r.more())
-			return { r.p, tag, std::string("the text ends ") + where, "", true };
-		char const c = r.at();
+		if (at == end)
+			return { at, tag, std::string("the text ends ") + where, "" };
+		char const c = *at;
 		if (c == '\r')
-			return { r.p, tag, "a carriage return inside the tag ends it", cr_hint, true };
+			return { at, tag, "a carriage return inside the tag ends it", cr_hint };
 		if (c == 0)
-			return { r.p, tag, "a NUL byte inside the tag ends it", "", true };
-		return { r.p, tag, "unexpected " + quoted(std::string_view(&c, 1)) + " " + where, "", true };
+			return { at, tag, "a NUL byte inside the tag ends it", "" };
+		return { at, tag, "unexpected " + quoted(std::string_view(&c, 1)) + " " + where, "" };
+	}
+
+	/* the attribute at 'p', where the reader's attribute parse failed */
+	Tag_problem broken_attribute(char const *p, char const *end, std::string const &tag)
+	{
+		if (!Xml_char::identifier_start((unsigned char)*p))
+			return unexpected(p, end, tag, "where an attribute name should begin");
+
+		std::string const attribute(p, Xml_scan::identifier_len(p, end));
+		char const *r = Xml_scan::skip_whitespace(p + attribute.size(), end);
+		if (r == end || *r != '=')
+			return r < end && *r == '\r'
+			     ? unexpected(r, end, tag, "")
+			     : Tag_problem { r, tag, "the attribute '" + attribute + "' has no value",
+			                     "write " + attribute + "=\"...\"" };
+
+		r = Xml_scan::skip_whitespace(r + 1, end);
+		if (r < end && *r == '\'')
+			return { r, tag, cat({ "the value of '", attribute, "' is in single quotes" }), quote_hint };
+		if (r == end || *r != '"') {
+			if (r < end && (*r == '\r' || *r == 0))
+				return unexpected(r, end, tag, "");
+			return { r, tag, cat({ "the value of '", attribute, "' is not quoted" }), quote_hint };
+		}
+
+		/* a value whose quote closes would have made the attribute well-formed */
+		return { r, tag, "the value of '" + attribute + "' is never closed", "" };
 	}
 }
 
 
 Tag_problem tag_problem(char const *p, char const *end)
 {
-	Tag_reader r { p + 1, end };
+	Recognised seen;
+	Xml_scan::Tag_shape const shape(p, end, seen);
 
-	if (r.more() && r.at() == '/') {
-		r.p++;
-		std::string const name = r.identifier();
-		std::string const tag  = "</" + name + ">";
-		if (name.empty())
-			return unexpected(r, "'</'", "after '</': an end tag needs a name");
-		r.skip_space();
-		return unexpected(r, tag, "in the end tag");
+	std::string const name(seen.name_at ? seen.name_at : p, seen.name_len);
+
+	if (p + 1 < end && p[1] == '/') {
+		if (!seen.name_at)
+			return unexpected(p + 2, end, "'</'", "after '</': an end tag needs a name");
+		return unexpected(Xml_scan::skip_whitespace(seen.after, end), end, "</" + name + ">",
+		                  "in the end tag");
 	}
 
-	std::string const name = r.identifier();
-	if (name.empty()) {
-		if (r.more() && r.at() == '?')
-			return { p, "'<?'", "a processing instruction is passed over", "", false };
-		if (r.more() && r.at() == '!')
-			return { p, "'<!'", "a markup declaration is passed over", "", false };
-		Tag_problem problem = unexpected(r, "'<'", "after '<': it begins no tag");
-		problem.start_tag = false;
-		return problem;
+	if (!seen.name_at) {
+		if (p + 1 < end && p[1] == '?')
+			return { p, "'<?'", "a processing instruction is passed over", "" };
+		if (p + 1 < end && p[1] == '!')
+			return { p, "'<!'", "a markup declaration is passed over", "" };
+		return unexpected(p + 1, end, "'<'", "after '<': it begins no tag");
 	}
 
+	/* the recogniser stops at the first byte behind the well-formed
+	 * attributes that is no whitespace */
 	std::string const tag = "<" + name + ">";
-	for (;;) {
-		r.skip_space();
-		if (!r.more())
-			return unexpected(r, tag, "inside the tag");
-		if (r.at() == '/' || r.at() == '>') {
-			if (r.at() == '/')
-				r.p++;
-			return unexpected(r, tag, "where the tag should close with '>'");
-		}
-
-		std::string const attribute = r.identifier();
-		if (attribute.empty())
-			return unexpected(r, tag, "where an attribute name should begin");
-
-		r.skip_space();
-		if (!r.more() || r.at() != '=')
-			return r.more() && r.at() == '\r'
-			     ? unexpected(r, tag, "")
-			     : Tag_problem { r.p, tag, "the attribute '" + attribute + "' has no value",
-			                     "write " + attribute + "=\"...\"", true };
-		r.p++;
-		r.skip_space();
-		if (r.more() && r.at() == '\'')
-			return { r.p, tag, cat({ "the value of '", attribute, "' is in single quotes" }), quote_hint, true };
-		if (!r.more() || r.at() != '"') {
-			if (r.more() && (r.at() == '\r' || r.at() == 0))
-				return unexpected(r, tag, "");
-			return { r.p, tag, cat({ "the value of '", attribute, "' is not quoted" }), quote_hint, true };
-		}
-
-		Ombrel::Xml_node::Token const value(r.p, (unsigned long)(end - r.p));
-		if (value.len() == 0)
-			return { r.p, tag, "the value of '" + attribute + "' is never closed", "", true };
-		r.p += value.len();
-	}
+	char const *const q = Xml_scan::skip_whitespace(seen.after, end);
+	if (q == end)
+		return unexpected(q, end, tag, "inside the tag");
+	if (*q == '/' || *q == '>')
+		return unexpected(q + (*q == '/'), end, tag, "where the tag should close with '>'");
+	return broken_attribute(q, end, tag);
 }

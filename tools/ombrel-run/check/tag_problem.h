@@ -10,8 +10,11 @@ struct Tag_problem
 	std::string tag;       /* "<arg>", "</config>", or "'<'" when no name follows */
 	std::string message;   /* what breaks it */
 	std::string hint;      /* how to mend it, may be empty */
-	bool        start_tag; /* a name follows the '<': it was meant as an element */
 };
 
-/* 'p' points to a '<' in [p, end) at which the reader recognises no tag */
+/*
+ * 'p' points to a '<' in [p, end) at which the reader recognises no tag.
+ * The reader's own recogniser tells how far the tag is well-formed; the
+ * bytes where it stops are then named.
+ */
 Tag_problem tag_problem(char const *p, char const *end);

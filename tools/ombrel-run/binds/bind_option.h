@@ -3,6 +3,7 @@
 /* The value of --bind and --ro-bind: SRC:DST */
 
 #include <string>
+#include <vector>
 
 struct Bind
 {
@@ -18,3 +19,6 @@ struct Bind
  */
 bool parse_bind(std::string const &option, std::string const &arg, bool read_only,
                 Bind &bind, std::string &error);
+
+/* 'bind' added to 'binds', or 'error': one bind per destination, a second would hide the first */
+void add_bind(std::vector<Bind> &binds, Bind const &bind, std::string &error);

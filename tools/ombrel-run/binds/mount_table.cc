@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <ombrel-run/mount_table.h>
+#include <ombrel-run/binds/mount_table.h>
+#include <ombrel-run/fd.h>
+#include <ombrel-run/read_all.h>
 
 namespace {
 
@@ -45,27 +47,12 @@ namespace {
 
 bool read_mount_points(std::vector<std::string> &points, std::string &error)
 {
-	int const fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-	if (fd < 0) {
+	Fd const fd(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+	std::string text;
+	if (!fd.valid() || read_all(fd.get(), text) != Read_end::END) {
 		error = std::string("cannot read /proc/self/mountinfo: ") + strerror(errno);
 		return false;
 	}
-	std::string text;
-	char chunk[16384];
-	for (;;) {
-		ssize_t const n = read(fd, chunk, sizeof(chunk));
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n < 0) {
-			error = std::string("cannot read /proc/self/mountinfo: ") + strerror(errno);
-			close(fd);
-			return false;
-		}
-		if (n == 0)
-			break;
-		text.append(chunk, (size_t)n);
-	}
-	close(fd);
 
 	points.clear();
 	for (size_t at = 0; at < text.size(); ) {

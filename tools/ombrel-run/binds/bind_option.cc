@@ -3,7 +3,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include <ombrel-run/bind_option.h>
+#include <ombrel-run/binds/bind_option.h>
 
 namespace {
 
@@ -66,4 +66,15 @@ bool parse_bind(std::string const &option, std::string const &arg, bool read_onl
 	bind.src       = src;
 	bind.read_only = read_only;
 	return true;
+}
+
+
+void add_bind(std::vector<Bind> &binds, Bind const &bind, std::string &error)
+{
+	for (Bind const &b : binds)
+		if (b.dst == bind.dst) {
+			error = "destination '" + bind.dst + "' given to two binds";
+			return;
+		}
+	binds.push_back(bind);
 }

@@ -8,13 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <ombrel-run/mount_descriptors.h>
-
-void fail(std::string const &what)
-{
-	refuse(what + ": " + strerror(errno));
-}
-
+#include <ombrel-run/binds/mount_descriptors.h>
 
 namespace {
 
@@ -106,4 +100,24 @@ Fd mount_new(Fd const &fs, unsigned attributes, std::string const &what)
 	if (!mnt.valid())
 		fail("cannot mount " + what);
 	return mnt;
+}
+
+
+Fd make_mount_point(Fd const &dir, std::string const &name, bool directory, std::string const &path)
+{
+	bool const made = directory
+	                ? mkdirat(dir.get(), name.c_str(), 0700) == 0
+	                : Fd(openat(dir.get(), name.c_str(),
+	                            O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600)).valid();
+	if (!made)
+		fail("cannot create '" + path + "'");
+
+	/* the same modes whatever the umask */
+	if (fchmodat(dir.get(), name.c_str(), directory ? 0755 : 0644, 0) != 0)
+		fail("cannot set the mode of '" + path + "'");
+
+	Fd at = open_beneath(dir, name, RESOLVE_NO_XDEV);
+	if (!at.valid())
+		fail("cannot open '" + path + "'");
+	return at;
 }

@@ -7,38 +7,9 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <unistd.h>
 
-/* why a bind cannot be made, in words for the user */
-struct Failure { std::string message; };
-
-[[noreturn]] inline void refuse(std::string const &message) { throw Failure { message }; }
-
-/* 'what' failed, for the reason errno holds */
-[[noreturn]] void fail(std::string const &what);
-
-/* a file descriptor of our own, closed with it */
-class Fd
-{
-	private:
-
-		int _fd = -1;
-
-	public:
-
-		explicit Fd(int fd = -1) : _fd(fd) { }
-		Fd(Fd &&other) : _fd(std::exchange(other._fd, -1)) { }
-		Fd &operator = (Fd &&other)
-		{
-			std::swap(_fd, other._fd);
-			return *this;
-		}
-		~Fd() { if (_fd >= 0) close(_fd); }
-
-		int  get()   const { return _fd; }
-		bool valid() const { return _fd >= 0; }
-};
+#include <ombrel-run/binds/failure.h>
+#include <ombrel-run/fd.h>
 
 /* the path by which the kernel resolves 'fd' to the object it holds */
 std::string fd_path(Fd const &fd);
@@ -63,3 +34,9 @@ void set_option(Fd const &fs, char const *key, std::string const &value, std::st
 
 /* the file system 'fs' configures, made and mounted detached with 'attributes' */
 Fd mount_new(Fd const &fs, unsigned attributes, std::string const &what);
+
+/*
+ * An empty file or directory 'name' made in 'dir' to mount on, moded
+ * 0644 or 0755 whatever the umask; 'path' names it in messages
+ */
+Fd make_mount_point(Fd const &dir, std::string const &name, bool directory, std::string const &path);

@@ -1,0 +1,12 @@
+# vireon_require_package(NAME [VERSION] DEBIAN PACKAGE): find_package(NAME
+# VERSION), and where it is missing stop configuring with the line that
+# installs it, instead of CMake's search report.
+macro(vireon_require_package name)
+	cmake_parse_arguments(required "" "DEBIAN" "" ${ARGN})
+	find_package(${name} ${required_UNPARSED_ARGUMENTS} QUIET)
+	if(NOT ${name}_FOUND)
+		message(FATAL_ERROR "${name} not found. On Debian or Ubuntu install it with\n"
+			"  sudo apt-get install ${required_DEBIAN}\n"
+			"or run 'bash .ci/install-deps', which installs what the build needs.")
+	endif()
+endmacro()

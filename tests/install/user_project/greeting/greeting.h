@@ -1,0 +1,3 @@
+#pragma once
+
+char const *greeting();

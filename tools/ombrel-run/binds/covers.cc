@@ -1,0 +1,173 @@
+#include <climits>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <ombrel-run/binds/covers.h>
+#include <ombrel-run/binds/mount_descriptors.h>
+#include <ombrel-run/binds/mount_table.h>
+
+namespace {
+
+	/* whether a mount lies below 'path': an overlay would not show it */
+	bool mounts_below(std::string const &path)
+	{
+		std::vector<std::string> points;
+		std::string error;
+		if (!read_mount_points(points, error))
+			refuse(error);
+
+		std::string const prefix = path == "/" ? "/" : path + "/";
+		for (std::string const &point : points)
+			if (point.size() > prefix.size() && point.compare(0, prefix.size(), prefix) == 0)
+				return true;
+		return false;
+	}
+
+	/* a tmpfs of ours, its root owned and moded like 'like' */
+	Fd new_tmpfs(struct stat const &like, std::string const &what)
+	{
+		Fd const context(fsopen("tmpfs", FSOPEN_CLOEXEC));
+		if (!context.valid())
+			fail("cannot make " + what);
+		char mode[16];
+		snprintf(mode, sizeof(mode), "%o", like.st_mode & 07777);
+		set_option(context, "mode", mode, what);
+		Fd tmpfs = mount_new(context, MOUNT_ATTR_NOSUID | MOUNT_ATTR_NODEV, what);
+		if (fchown(tmpfs.get(), like.st_uid, like.st_gid) != 0) {
+			/* an owner not mapped into the user namespace stays ours */
+		}
+		return tmpfs;
+	}
+
+	/* the names in the directory 'dir', without '.' and '..' */
+	std::vector<std::string> entry_names(Fd const &dir, std::string const &what)
+	{
+		Fd const list_fd(openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+		if (!list_fd.valid())
+			fail("cannot read " + what);
+
+		std::vector<std::string> names;
+		char buf[16384];
+		for (;;) {
+			long const n = getdents64(list_fd.get(), buf, sizeof(buf));
+			if (n < 0)
+				fail("cannot read " + what);
+			if (n == 0)
+				return names;
+			for (long at = 0; at < n; ) {
+				auto const *e = (dirent64 const *)(buf + at);
+				std::string const name = e->d_name;
+				if (name != "." && name != "..")
+					names.push_back(name);
+				at += e->d_reclen;
+			}
+		}
+	}
+
+	/*
+	 * A tmpfs that shows each entry of the directory 'dir' as it is:
+	 * links copied, everything else bound with the mounts below it.
+	 * For directories with mounts below, which are few and small (the
+	 * root), and which an overlay would show without those mounts.
+	 */
+	Fd cover_entry_by_entry(Fd const &dir, struct stat const &st, std::string const &what)
+	{
+		Fd tmpfs = new_tmpfs(st, what);
+
+		for (std::string const &name : entry_names(dir, what)) {
+			Fd const entry(openat(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+			struct stat entry_st;
+			if (!entry.valid() || fstat(entry.get(), &entry_st) != 0)
+				continue;  /* vanished meanwhile */
+
+			std::string const entry_what = "'" + name + "' in " + what;
+			if (S_ISLNK(entry_st.st_mode)) {
+				char target[PATH_MAX];
+				ssize_t const n = readlinkat(entry.get(), "", target, sizeof(target) - 1);
+				if (n < 0)
+					fail("cannot read the link " + entry_what);
+				target[n] = 0;
+				if (symlinkat(target, tmpfs.get(), name.c_str()) != 0)
+					fail("cannot copy the link " + entry_what);
+				continue;
+			}
+			Fd const at = make_mount_point(tmpfs, name, S_ISDIR(entry_st.st_mode), entry_what);
+			attach(clone_tree(entry, false, entry_what), at, entry_what);
+		}
+		return tmpfs;
+	}
+
+	/* an overlay with a tmpfs of ours as its upper layer */
+	Fd cover_by_overlay(Fd const &dir, struct stat const &st, std::string const &what)
+	{
+		Fd const layers = new_tmpfs(st, what);
+
+		/* the overlay's root takes the upper directory's mode and owner */
+		if (mkdirat(layers.get(), "upper", 0700) != 0 || mkdirat(layers.get(), "work", 0700) != 0
+		 || fchmodat(layers.get(), "upper", st.st_mode & 07777, 0) != 0)
+			fail("cannot make the layers of " + what);
+		if (fchownat(layers.get(), "upper", st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW) != 0) {
+			/* as for the tmpfs */
+		}
+		Fd const upper = open_beneath(layers, "upper");
+		Fd const work  = open_beneath(layers, "work");
+		if (!upper.valid() || !work.valid())
+			fail("cannot open the layers of " + what);
+
+		Fd const context(fsopen("overlay", FSOPEN_CLOEXEC));
+		if (!context.valid())
+			fail("cannot make " + what);
+		set_option(context, "lowerdir", fd_path(dir), what);
+		set_option(context, "upperdir", fd_path(upper), what);
+		set_option(context, "workdir",  fd_path(work), what);
+		if (geteuid() != 0)
+			set_option(context, "userxattr", "", what);
+		return mount_new(context, locked_attributes(dir), what);
+	}
+}
+
+
+Fd Covers::cover(Fd const &dir, std::string const &path)
+{
+	std::string const what = "a cover of '" + path + "'";
+	struct stat st;
+	if (fstat(dir.get(), &st) != 0)
+		fail("cannot look at '" + path + "'");
+
+	Fd cover;
+	if (!mounts_below(path)) {
+		try { cover = cover_by_overlay(dir, st, what); }
+		catch (Failure const &) { /* a file system no overlay can lie on */ }
+	}
+	if (!cover.valid())
+		cover = cover_entry_by_entry(dir, st, what);
+	attach(cover, dir, "'" + path + "'");
+	_mounts.insert(mount_id(cover));
+
+	/* a cover of a read-only directory must not make it writable */
+	struct statvfs fs;
+	if (fstatvfs(dir.get(), &fs) != 0)
+		fail("cannot look at '" + path + "'");
+	if (fs.f_flag & ST_RDONLY)
+		_read_only.emplace_back(dup(cover.get()));
+	return cover;
+}
+
+
+bool Covers::own(Fd const &dir) const { return _mounts.count(mount_id(dir)) > 0; }
+
+
+void Covers::make_read_only()
+{
+	for (Fd const &cover : _read_only) {
+		mount_attr attr { };
+		attr.attr_set = MOUNT_ATTR_RDONLY;
+		if (mount_setattr(cover.get(), "", AT_EMPTY_PATH, &attr, sizeof(attr)) != 0)
+			fail("cannot make a cover read-only");
+	}
+}

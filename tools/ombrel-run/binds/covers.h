@@ -1,0 +1,39 @@
+#pragma once
+
+/*
+ * Covers: a tmpfs of the launcher's own laid over a directory of the
+ * host, showing its entries, so that a path that does not exist can be
+ * made in it without creating anything on the host
+ */
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <ombrel-run/fd.h>
+
+class Covers
+{
+	private:
+
+		std::vector<Fd>    _read_only { };  /* made read-only once their mount points are made */
+		std::set<uint64_t> _mounts { };     /* covers made here, the only places written to */
+
+	public:
+
+		/*
+		 * A cover over the directory 'dir' at 'path', mounted on it: shows
+		 * its entries and takes what is made in it on a tmpfs of ours. An
+		 * overlay, whose cost does not depend on how many entries 'dir'
+		 * has, where no mount lies below and the file system allows one;
+		 * entry by entry otherwise.
+		 */
+		Fd cover(Fd const &dir, std::string const &path);
+
+		/* whether 'dir' lies in one of our covers */
+		bool own(Fd const &dir) const;
+
+		/* the covers of read-only directories made read-only again */
+		void make_read_only();
+};
