@@ -44,13 +44,20 @@ struct Agreement
 	std::string why;
 };
 
-/* --check on the file against what the component receives when started with it */
+/* --check on the file against what the component receives when started
+ * with it; 'options' are given to both */
 inline Agreement check_agrees_with_component(std::string const &launcher, std::string const &component,
-                                             std::string const &config)
+                                             std::string const &config,
+                                             std::vector<std::string> const &options = { })
 {
-	Process_result const check = run_process({ launcher, "--check", "--json", "--config", config });
+	std::vector<std::string> check_args { launcher, "--check", "--json", "--config", config };
+	std::vector<std::string> run_args   { launcher, "--config", config };
+	check_args.insert(check_args.end(), options.begin(), options.end());
+	run_args.insert(run_args.end(), options.begin(), options.end());
+	run_args.push_back(component);
+	Process_result const check = run_process(check_args);
 	nlohmann::json const report = nlohmann::json::parse(check.out);
-	Process_result const run = run_process({ launcher, "--config", config, component });
+	Process_result const run = run_process(run_args);
 
 	if (report.at("status") == 125) {
 		if (run.status == 125 && run.out.empty())

@@ -15,12 +15,22 @@ namespace {
 	/* the mangled name of Libc::Component::construct(Libc::Env&) */
 	char const entry_symbol[] = "_ZN4Libc9Component9constructERNS_3EnvE";
 
+	bool ends_with(std::string const &s, std::string const &tail)
+	{
+		return s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+	}
+
 	/* the loader's message when vireon.lib.so found no main to bind */
 	bool unbound_main(std::string const &loader_error)
 	{
-		std::string const tail = ": undefined symbol: main";
-		return loader_error.size() > tail.size()
-		    && loader_error.compare(loader_error.size() - tail.size(), tail.size(), tail) == 0;
+		return ends_with(loader_error, ": undefined symbol: main");
+	}
+
+	/* the loader's message for a program, position-independent or not */
+	bool program_not_component(std::string const &loader_error)
+	{
+		return ends_with(loader_error, "cannot dynamically load position-independent executable")
+		    || ends_with(loader_error, "cannot dynamically load executable");
 	}
 
 	std::string current_exception_name()
@@ -60,6 +70,10 @@ int run_component(std::string const &path, Libc::Env &env, std::string &error)
 		if (unbound_main(error))
 			error = "'" + path + "' does not export main, which vireon.lib.so calls: a component's "
 			        "main must be exported (vireon_add_component does it; the loader said: " + error + ")";
+		else if (program_not_component(error))
+			error += "; a component is a shared object, not a program: build it with "
+			         "vireon_add_component(NAME SOURCES ...) in CMake, or with "
+			         "c++ -shared -fPIC ... $(pkg-config --cflags --libs vireon)";
 		return EXIT_NOT_LOADABLE;
 	}
 

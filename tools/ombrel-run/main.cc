@@ -35,7 +35,7 @@ namespace {
 	 * may end the line or reach the terminal as a control code */
 	int failure(std::string const &message, int status = EXIT_LAUNCHER_FAILED)
 	{
-		fprintf(stderr, "ombrel-run: %s\n", visible(message).c_str());
+		fprintf(stderr, "ombrel-run: %s\n", printable(message).c_str());
 		return status;
 	}
 
@@ -63,7 +63,7 @@ static int launch(int argc, char **argv)
 
 	if (!error.empty()) {
 		fprintf(stderr, "ombrel-run: %s\nTry 'ombrel-run --help' for more information.\n",
-		        visible(error).c_str());
+		        printable(error).c_str());
 		return EXIT_LAUNCHER_FAILED;
 	}
 	if (options.help) {
@@ -89,12 +89,15 @@ static int launch(int argc, char **argv)
 			return failure("cannot read configuration " + name + ": " + error);
 		}
 
-		/* a normal run lists no sub-nodes, no log lines and at most a screenful of warnings */
+		/* a normal run lists no sub-nodes (but for the places of keys --env sets
+		 * again), no log lines and at most a screenful of warnings */
 		Check_limits limits = options.check ? Check_limits { }
-		                                    : Check_limits { false, max_run_warnings, false };
+		                                    : Check_limits { !options.env.empty(), max_run_warnings, false };
 		limits.privileged = privileged;
-		Check_report const report = check_configuration(file, config.data(), config.size(),
-		                                                STDERR_FILENO, limits);
+		Check_report report = check_configuration(file, config.data(), config.size(),
+		                                          STDERR_FILENO, limits);
+		if (report.status != Check_report::MALFORMED)
+			add_env_options(report, options.env, limits.max_warnings);
 		if (options.check) {
 			(options.json ? print_json_report : print_text_report)(report, stdout);
 			return report.status;
@@ -123,12 +126,18 @@ static int launch(int argc, char **argv)
 	if (!enter_namespace_with_binds(options.binds, error))
 		return failure(error);
 
+	/* the --env entries reach the component as <env> sub-nodes after the configuration's */
+	if (!options.env.empty())
+		config = with_env_options(options.has_config ? config.data() : nullptr, config.size(),
+		                          options.env);
+	bool const has_config = options.has_config || !options.env.empty();
+
 	/* nothing of the launcher's environment reaches the component, not even
-	 * its /proc/PID/environ */
+	 * its /proc/PID/environ (what --env named is copied by now) */
 	wipe_launcher_environment();
 
 	/* built by the launcher's copy of the platform, read by the library's: one layout */
-	Libc::Env env = options.has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
+	Libc::Env env = has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
 	int const status = run_component(options.component, env, error);
 	if (!error.empty())
 		return failure(error, status);

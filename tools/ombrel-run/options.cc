@@ -3,8 +3,9 @@
 #include <ombrel-run/options.h>
 
 char const usage_text[] =
-	"Usage: ombrel-run [--config FILE|-] [--log FILE|-] [--bind|--ro-bind SRC:DST]... [--strict] COMPONENT\n"
-	"       ombrel-run --check [--json] --config FILE|- [COMPONENT]\n"
+	"Usage: ombrel-run [--config FILE|-] [--env KEY[=VALUE]]... [--log FILE|-]\n"
+	"                  [--bind|--ro-bind SRC:DST]... [--strict] COMPONENT\n"
+	"       ombrel-run --check [--json] --config FILE|- [--env KEY[=VALUE]]... [COMPONENT]\n"
 	"\n"
 	"Start COMPONENT, a shared object that defines main and links against\n"
 	"vireon.lib.so, the way the Ombrel framework starts a component.\n"
@@ -12,6 +13,10 @@ char const usage_text[] =
 	"  --config FILE   the root element of FILE is the component's configuration;\n"
 	"                  '-' reads it from standard input. Without it the component\n"
 	"                  has no configuration.\n"
+	"  --env KEY=VALUE  add KEY=VALUE to the component's environment, after the\n"
+	"                  configuration's entries; may be given more than once, the\n"
+	"                  entries follow in the order given\n"
+	"  --env KEY       the same with ombrel-run's own value of KEY, which must be set\n"
 	"  --log FILE      write log messages to FILE instead of standard error ('-'\n"
 	"                  is standard error); FILE is opened as the shell's '>'\n"
 	"                  opens it: links followed, created or truncated\n"
@@ -30,7 +35,8 @@ char const usage_text[] =
 	"  --version       show the version and exit\n"
 	"\n"
 	"The component's arguments and environment come from the <arg value=\"...\"/>\n"
-	"and <env key=\"...\" value=\"...\"/> elements of its configuration.\n"
+	"and <env key=\"...\" value=\"...\"/> elements of its configuration; nothing of\n"
+	"ombrel-run's own environment is inherited but what --env names.\n"
 	"\n"
 	"Warnings and errors about the configuration name FILE:LINE:COLUMN, the\n"
 	"column counting bytes from 1; normal runs print the warnings on standard\n"
@@ -102,6 +108,13 @@ Options parse_options(int argc, char **argv, std::string &error)
 				if (!o.log.empty()) { error = "option '--log' given twice"; break; }
 				if (value.empty()) { error = "option '--log' needs a file name"; break; }
 				o.log = value;
+				continue;
+			}
+			if (option_value("--env", argc, argv, i, value, error)) {
+				if (!error.empty()) break;
+				Env_option env;
+				if (parse_env_option(value, env, error))
+					o.env.push_back(env);
 				continue;
 			}
 			bool const read_only = !strncmp(arg, "--ro-bind", 9);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <ombrel-run/binds/bind_option.h>
+#include <ombrel-run/env_option.h>
 
 
 struct Options
@@ -19,6 +20,7 @@ struct Options
 	std::string       config;          /* file, or "-" for standard input */
 	std::string       log;             /* empty or "-": standard error */
 	std::vector<Bind> binds;
+	std::vector<Env_option> env;       /* after the configuration's entries */
 	std::string       component;
 };
 

@@ -61,6 +61,7 @@ struct Check_report
 	/* what main receives and the log receives (the log only when asked for) */
 	std::vector<std::string> argv, environ, log;
 	bool default_argv = false;
+	unsigned long environ_from_options = 0;  /* the last of 'environ', from --env */
 
 	/* the report on a file that cannot be read, for 'why' */
 	static Check_report unreadable(std::string const &file, std::string const &why)

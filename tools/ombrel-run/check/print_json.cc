@@ -66,6 +66,8 @@ void print_json_report(Check_report const &report, FILE *out)
 		doc["argv"]         = byte_list(report.argv);
 		doc["default_argv"] = report.default_argv;
 		doc["environ"]      = byte_list(report.environ);
+		if (report.environ_from_options)
+			doc["environ_from_options"] = report.environ_from_options;
 		doc["log"]          = byte_list(report.log);
 	}
 

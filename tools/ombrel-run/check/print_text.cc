@@ -8,14 +8,16 @@ namespace {
 		return visible(file) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": ";
 	}
 
+	/* the last 'from_options' strings came from the command line */
 	void print_strings(FILE *out, char const *title, char const *name,
-	                   std::vector<std::string> const &strings)
+	                   std::vector<std::string> const &strings, size_t from_options = 0)
 	{
 		fprintf(out, "%s\n", title);
 		if (strings.empty())
 			fprintf(out, "  (none)\n");
 		for (size_t i = 0; i < strings.size(); i++)
-			fprintf(out, "  %s[%zu] = %s\n", name, i, quoted(strings[i]).c_str());
+			fprintf(out, "  %s[%zu] = %s%s\n", name, i, quoted(strings[i]).c_str(),
+			        i + from_options >= strings.size() ? "  (--env)" : "");
 	}
 }
 
@@ -70,7 +72,8 @@ void print_text_report(Check_report const &report, FILE *out)
 
 	print_strings(out, report.default_argv ? "argv as main receives it (the default: no <arg> takes a slot):"
 	                                       : "argv as main receives it:", "argv", report.argv);
-	print_strings(out, "environ as main receives it:", "environ", report.environ);
+	print_strings(out, "environ as main receives it:", "environ", report.environ,
+	              report.environ_from_options);
 	print_strings(out, "log lines the builder writes, in order:", "log", report.log);
 
 	unsigned long const n = report.warnings();
