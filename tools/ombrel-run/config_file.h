@@ -1,6 +1,6 @@
 #pragma once
 
-/* Reading and checking the component's configuration */
+/* Reading the component's configuration */
 
 #include <string>
 #include <vector>
@@ -13,15 +13,3 @@
  */
 bool read_config(std::string const &path, std::vector<char> &text, std::string &error,
                  bool privileged = false);
-
-struct Config_problem
-{
-	char const *at = nullptr;  /* where in the text, null when nowhere in particular */
-	std::string message;
-};
-
-/*
- * Whether the text's first element is well-formed, the element the
- * component will be given; 'problem' says what is wrong and where
- */
-bool check_config(char const *text, unsigned long len, Config_problem &problem);

@@ -5,24 +5,12 @@
 #include <xml/xml_node.h>
 
 #include <ombrel-run/check/element_problem.h>
+#include <ombrel-run/check/tag_at.h>
 
 using Ombrel::Xml_node;
 using Tag = Xml_node::Tag;
 
 namespace {
-
-	/* "<name>", built by appending: GCC 12 warns falsely about "<" + a temporary */
-	std::string bracketed(Xml_node::Tag const &tag, char const *opening = "<")
-	{
-		std::string s = opening;
-		s.append(tag.name().start(), tag.name().len());
-		return s += ">";
-	}
-
-	Xml_node::Tag tag_at(char const *p, char const *end)
-	{
-		return Xml_node::Tag(Xml_node::Token(p, (unsigned long)(end - p)));
-	}
 
 	/*
 	 * Positions of the open start tags, each kept as its distance to the
@@ -119,12 +107,6 @@ namespace {
 			return true;
 		}
 	};
-}
-
-
-std::string place_text(Place const &place)
-{
-	return std::to_string(place.line) + ":" + std::to_string(place.column);
 }
 
 

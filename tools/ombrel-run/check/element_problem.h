@@ -23,6 +23,3 @@ struct Element_problem
  * reader finds not well-formed */
 Element_problem element_problem(char const *text, char const *start, char const *end,
                                 Locator &locator);
-
-/* "1:9", for messages that name a second place */
-std::string place_text(Place const &place);

@@ -3,11 +3,11 @@
 
 #include <xml/xml_node.h>
 
-#include <ombrel-run/check/element_problem.h>
 #include <ombrel-run/check/message.h>
 #include <ombrel-run/check/passed_over.h>
-#include <ombrel-run/check/text_teller.h>
+#include <ombrel-run/check/tag_at.h>
 #include <ombrel-run/check/tag_problem.h>
+#include <ombrel-run/check/text_teller.h>
 
 using Ombrel::Xml_node;
 
@@ -15,10 +15,27 @@ namespace {
 
 	using Tag = Xml_node::Tag;
 
-	std::string name_of(Tag const &tag)
+	void tell_unclosed_comment(Warnings &w, char const *at)
 	{
-		return std::string(tag.name().start(), tag.name().len());
+		w.warn(at, "this '<!--' is never closed, so what follows it is read as markup, "
+		           "not passed over as a comment", "close it with '-->'");
 	}
+
+	/* a '<' that begins no tag, where 'what' says what becomes of it */
+	void tell_not_a_tag(Warnings &w, char const *at, std::string_view what)
+	{
+		/* processing instructions, the XML declaration among them */
+		if (at + 1 < w.end && at[1] == '?')
+			return;
+		if (w.full()) {
+			w.report.unlisted_warnings++;
+			return;
+		}
+
+		Tag_problem const p = tag_problem(at, w.end);
+		w.warn(p.at, cat({ p.tag, " is not read as a tag, ", what, ": ", p.message }), p.hint);
+	}
+
 
 	/* in front of the root element: declarations, comments, whitespace */
 	struct Before_root : Ombrel::Xml_scan::No_tag_observer
@@ -30,7 +47,7 @@ namespace {
 		Text_teller teller { };
 
 		Before_root(Warnings &c, char const *root_at)
-		: c(c), root(name_of(Tag(Xml_node::Token(root_at, (unsigned long)(c.end - root_at))))),
+		: c(c), root(name_of(tag_at(root_at, c.end))),
 		  root_at(root_at), root_place(place_text(c.locator.at(root_at))) { }
 
 		void text(char const *from, char const *to)
@@ -41,7 +58,7 @@ namespace {
 
 		void unclosed_comment(char const *at)
 		{
-			c.unclosed_comment(at);
+			tell_unclosed_comment(c, at);
 			teller.unclosed_comment_at(at, root_at);
 		}
 
@@ -50,7 +67,7 @@ namespace {
 			teller.markup_at(at, root_at);
 			if (at + 1 < c.end && (at[1] == '?' || at[1] == '!'))
 				return;  /* declarations belong in front of the root */
-			c.not_a_tag(at, "and <" + root + "> at " + root_place
+			tell_not_a_tag(c, at, "and <" + root + "> at " + root_place
 			                + " becomes the configuration");
 		}
 	};
@@ -121,7 +138,7 @@ void Between_sub_nodes::text(char const *from, char const *to)
 
 void Between_sub_nodes::unclosed_comment(char const *at)
 {
-	_c.unclosed_comment(at);
+	tell_unclosed_comment(_c, at);
 	_teller.unclosed_comment_at(at, _c.end);
 }
 
@@ -129,29 +146,7 @@ void Between_sub_nodes::unclosed_comment(char const *at)
 void Between_sub_nodes::not_a_tag(char const *at)
 {
 	_teller.markup_at(at, _c.end);
-	_c.not_a_tag(at, "so it is passed over");
-}
-
-
-void Warnings::unclosed_comment(char const *at)
-{
-	warn(at, "this '<!--' is never closed, so what follows it is read as markup, "
-	         "not passed over as a comment", "close it with '-->'");
-}
-
-
-void Warnings::not_a_tag(char const *at, std::string_view what)
-{
-	/* processing instructions, the XML declaration among them */
-	if (at + 1 < end && at[1] == '?')
-		return;
-	if (full()) {
-		report.unlisted_warnings++;
-		return;
-	}
-
-	Tag_problem const p = tag_problem(at, end);
-	warn(p.at, cat({ p.tag, " is not read as a tag, ", what, ": ", p.message }), p.hint);
+	tell_not_a_tag(_c, at, "so it is passed over");
 }
 
 

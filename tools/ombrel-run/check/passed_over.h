@@ -7,48 +7,11 @@
  */
 
 #include <string>
-#include <string_view>
 
 #include <xml/scan.h>
 
-#include <ombrel-run/check/check_report.h>
 #include <ombrel-run/check/text_teller.h>
-
-/* the report's warnings, placed in one text */
-struct Warnings
-{
-	Check_report &report;
-	char const   *end;      /* of the text */
-	Locator       locator;
-	unsigned long max;      /* warnings kept, 0: all */
-
-	Warnings(Check_report &report, char const *text, unsigned long len, unsigned long max)
-	: report(report), end(text + len), locator(text, len), max(max) { }
-
-	/* beyond the limit, warnings are counted only */
-	bool full() const { return max && report.diagnostics.size() >= max; }
-
-	void warn(Place const &at, std::string message, std::string hint = "")
-	{
-		if (full())
-			report.unlisted_warnings++;
-		else
-			report.diagnostics.push_back({ Diagnostic::WARNING, at, std::move(message), std::move(hint) });
-	}
-
-	void warn(char const *at, std::string message, std::string hint = "")
-	{
-		if (full())
-			report.unlisted_warnings++;
-		else
-			warn(locator.at(at), std::move(message), std::move(hint));
-	}
-
-	void unclosed_comment(char const *at);
-
-	/* a '<' that begins no tag, where 'what' says what becomes of it */
-	void not_a_tag(char const *at, std::string_view what);
-};
+#include <ombrel-run/check/warnings.h>
 
 /* [text, root_at) in front of the configuration's start tag at 'root_at' */
 void tell_before_root(Warnings &w, char const *text, char const *root_at);

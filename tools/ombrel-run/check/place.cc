@@ -33,3 +33,9 @@ Place Locator::at(char const *p)
 	}
 	return { _line, (unsigned long)(p - _line_start) + 1 };
 }
+
+
+std::string place_text(Place const &place)
+{
+	return std::to_string(place.line) + ":" + std::to_string(place.column);
+}

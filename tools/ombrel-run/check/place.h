@@ -6,6 +6,7 @@
  */
 
 #include <cstddef>
+#include <string>
 
 struct Place
 {
@@ -13,6 +14,9 @@ struct Place
 
 	bool known() const { return line != 0; }
 };
+
+/* "1:9", for messages that name a second place */
+std::string place_text(Place const &place);
 
 
 /*
