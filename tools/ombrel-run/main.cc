@@ -120,6 +120,11 @@ static int launch(int argc, char **argv)
 		Ombrel::Host::log_to(fd);
 	}
 
+	/* before any bind can cover the component or a library it needs */
+	Component_entry entry = nullptr;
+	if (int const status = load_component(options.component, entry, error))
+		return failure(error, status);
+
 	if (!enter_namespace_with_binds(options.binds, error))
 		return failure(error);
 
@@ -134,7 +139,7 @@ static int launch(int argc, char **argv)
 	wipe_launcher_environment();
 
 	Libc::Env env = has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
-	int const status = run_component(options.component, env, error);
+	int const status = run_component(entry, env, error);
 	if (!error.empty())
 		return failure(error, status);
 	return status;
