@@ -120,6 +120,11 @@ static int launch(int argc, char **argv)
 		Ombrel::Host::log_to(fd);
 	}
 
+	/* nothing of the launcher's environment reaches the component: not its
+	 * static constructors, not its /proc/PID/environ (what --env named is
+	 * copied by now) */
+	wipe_launcher_environment();
+
 	/* before any bind can cover the component or a library it needs */
 	Component_entry entry = nullptr;
 	if (int const status = load_component(options.component, entry, error))
@@ -133,10 +138,6 @@ static int launch(int argc, char **argv)
 		config = with_env_options(options.has_config ? config.data() : nullptr, config.size(),
 		                          options.env);
 	bool const has_config = options.has_config || !options.env.empty();
-
-	/* nothing of the launcher's environment reaches the component, not even
-	 * its /proc/PID/environ (what --env named is copied by now) */
-	wipe_launcher_environment();
 
 	Libc::Env env = has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
 	int const status = run_component(entry, env, error);
