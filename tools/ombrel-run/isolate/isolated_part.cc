@@ -22,6 +22,7 @@
 #include <ombrel-run/component.h>
 #include <ombrel-run/config_file.h>
 #include <ombrel-run/isolate/isolate.h>
+#include <ombrel-run/launcher_environment.h>
 
 namespace {
 
@@ -111,6 +112,9 @@ int run_isolated_part(int argc, char **argv)
 		fcntl(log_fd, F_SETFD, FD_CLOEXEC);
 		Ombrel::Host::log_to(log_fd);
 	}
+
+	/* the loader has read the LD_LIBRARY_PATH it was given; nothing else is there */
+	wipe_launcher_environment();
 
 	Libc::Env env = config_fd >= 0 ? Libc::Env(config.data(), config.size()) : Libc::Env();
 	Component_entry entry = nullptr;
