@@ -29,12 +29,20 @@ namespace {
 		return status;
 	}
 
-	/* descriptors bubblewrap inherits, closed here once it has them */
+	/* descriptors bubblewrap inherits, and nothing else: each is opened
+	 * close-on-exec and let through in the child that runs bubblewrap */
 	struct Passed
 	{
 		std::vector<int> fds { };
 
 		~Passed() { close_all(); }
+
+		/* in the child, right before the exec */
+		void let_through() const
+		{
+			for (int fd : fds)
+				fcntl(fd, F_SETFD, 0);
+		}
 
 		void close_all()
 		{
@@ -43,7 +51,7 @@ namespace {
 			fds.clear();
 		}
 
-		/* 'fd' kept open across bubblewrap's exec */
+		/* 'fd' to be let through to bubblewrap */
 		int keep(int fd)
 		{
 			if (fd >= 0)
@@ -124,7 +132,7 @@ namespace {
 	/* the configuration's text in a sealed memory file */
 	int config_file(std::vector<char> const &text)
 	{
-		int const fd = memfd_create("ombrel-run configuration", MFD_ALLOW_SEALING);
+		int const fd = memfd_create("ombrel-run configuration", MFD_ALLOW_SEALING | MFD_CLOEXEC);
 		if (fd < 0)
 			return -1;
 		for (size_t done = 0; done < text.size(); ) {
@@ -163,7 +171,9 @@ int run_isolated(Options const &options, std::vector<char> const *config, int lo
 
 	/* the component, opened once: a missing one is told as without --isolate */
 	std::string const component = absolute(options.component);
-	int const component_fd = passed.keep(open(options.component.c_str(), O_PATH));
+	if (component.empty())
+		return failure(std::string("cannot make the component's path absolute: ") + strerror(errno));
+	int const component_fd = passed.keep(open(options.component.c_str(), O_PATH | O_CLOEXEC));
 	struct stat st;
 	if (component_fd < 0 || fstat(component_fd, &st) != 0) {
 		int const e = errno;
@@ -189,7 +199,7 @@ int run_isolated(Options const &options, std::vector<char> const *config, int lo
 
 	/* each source opened once, links followed as for any command's argument */
 	for (View_bind const &v : view) {
-		int const fd = v.dst == component ? component_fd : passed.keep(open(v.src.c_str(), O_PATH));
+		int const fd = v.dst == component ? component_fd : passed.keep(open(v.src.c_str(), O_PATH | O_CLOEXEC));
 		if (fd < 0)
 			return failure((v.shared_object ? "cannot open the shared object '"
 			                                : "--bind source '") + v.src + "': " + strerror(errno));
@@ -205,11 +215,11 @@ int run_isolated(Options const &options, std::vector<char> const *config, int lo
 	int const config_fd = config ? passed.keep(config_file(*config)) : -1;
 	if (config && config_fd < 0)
 		return failure(std::string("cannot hand the configuration on: ") + strerror(errno));
-	int const passed_log = log_fd >= 0 ? passed.keep(fcntl(log_fd, F_DUPFD, 3)) : -1;
+	int const passed_log = log_fd >= 0 ? passed.keep(fcntl(log_fd, F_DUPFD_CLOEXEC, 3)) : -1;
 	int started[2];
 	if (pipe2(started, O_CLOEXEC) != 0)
 		return failure(std::string("cannot make a pipe: ") + strerror(errno));
-	int const started_fd = passed.keep(fcntl(started[1], F_DUPFD, 3));
+	int const started_fd = passed.keep(fcntl(started[1], F_DUPFD_CLOEXEC, 3));
 	close(started[1]);
 	if (started_fd < 0 || (log_fd >= 0 && passed_log < 0)) {
 		close(started[0]);
@@ -231,6 +241,7 @@ int run_isolated(Options const &options, std::vector<char> const *config, int lo
 		return failure(std::string("cannot start bubblewrap: ") + strerror(errno));
 	}
 	if (pid == 0) {
+		passed.let_through();
 		syscall(SYS_execveat, bwrap.get(), "", argv.data(), envp, AT_EMPTY_PATH);
 		static char const message[] = "ombrel-run: cannot start bubblewrap\n";
 		if (write(STDERR_FILENO, message, sizeof(message) - 1) < 0) { }
