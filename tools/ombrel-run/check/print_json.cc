@@ -200,6 +200,8 @@ void print_json_report(Check_report const &report, FILE *out)
 		j.key("argv"); byte_list(j, report.argv);
 		j.key("default_argv").boolean(report.default_argv);
 		j.key("environ"); byte_list(j, report.environ);
+		if (report.environ_from_options)
+			j.key("environ_from_options").number(report.environ_from_options);
 		j.key("log"); byte_list(j, report.log);
 	}
 	j.end_object();
