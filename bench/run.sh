@@ -1,31 +1,46 @@
 #!/usr/bin/env bash
-# Runs the start-up benchmarks and writes their table into bench/README.md:
-# the job by vireon and by the established parsers per shape and size, in
-# MB/s and, counted by callgrind, in instructions per byte; the typical
-# configuration in ns per job; and the whole start of the example component through ombrel-run against
-# the same program started directly. Needs the peers' -dev packages and
-# hyperfine (bash .ci/install-deps --bench installs them).
+# Runs the benchmarks and fills bench/README.md.in into bench/README.md:
+# the start-up job by vireon and by the established parsers per shape and
+# size, in MB/s and, counted by callgrind, in instructions per byte; the
+# typical configuration in ns per job; the hostile inputs; and the whole
+# start of the example's main as a plain program, through a bare launcher
+# and through ombrel-run, with a breakdown by perf (or callgrind) and
+# strace where they are installed. Every timed benchmark runs REPETITIONS
+# times, interleaved. Needs the peers' -dev packages (bash
+# .ci/install-deps --bench installs them).
 #
-#   bench/run.sh [MIN_TIME_SECONDS]
+#   bench/run.sh [--whole-start-only] [MIN_TIME_SECONDS [REPETITIONS [ROUNDS]]]
+#
+# --whole-start-only measures the whole start again and keeps the other
+# tables' results of the last full run.
 set -euo pipefail
 
+all=yes
+if [[ ${1:-} == --whole-start-only ]]; then
+	all=no
+	shift
+fi
 min_time=${1:-0.5}
+repetitions=${2:-3}
+rounds=${3:-500}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
 out=$build/results
 mkdir -p "$out"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIREON_BENCH=ON -DVIREON_TESTS=OFF > /dev/null
-cmake --build "$build" -j "$(nproc)" --target startup_bench instructions_job hostile_bench check_bench hello_plain \
-	hello_plain_cxx hello ombrel-run > /dev/null
+cmake --build "$build" -j "$(nproc)" --target startup_bench instructions_job hostile_bench check_bench \
+	whole_start > /dev/null
 
+repeated=(--benchmark_min_time="$min_time" --benchmark_repetitions="$repetitions"
+          --benchmark_enable_random_interleaving=true --benchmark_out_format=json)
+
+if [[ $all == yes ]]; then
 echo "== the start-up job"
-"$build/bench/startup_bench" --benchmark_min_time="$min_time" \
-	--benchmark_format=json --benchmark_out="$out/startup.json" --benchmark_out_format=json > /dev/null
+"$build/bench/startup_bench" "${repeated[@]}" --benchmark_out="$out/startup.json" > /dev/null
 
 echo "== hostile inputs"
-"$build/bench/hostile_bench" --benchmark_min_time="$min_time" \
-	--benchmark_out="$out/hostile.json" --benchmark_out_format=json > /dev/null
+"$build/bench/hostile_bench" "${repeated[@]}" --benchmark_out="$out/hostile.json" > /dev/null
 
 echo "== instructions per byte (callgrind)"
 : > "$out/instructions.txt"
@@ -44,22 +59,65 @@ for input in flat/64KB attribute_heavy/64KB comment_heavy/64KB nested/64KB long_
 done
 rm -f "$out/callgrind.out"
 
-echo "== the configuration check against the builder's job, 1 MB"
-"$build/bench/check_bench" --benchmark_min_time="$min_time" \
-	--benchmark_out="$out/check.json" --benchmark_out_format=json | grep -E '^(build|check|run)/'
+echo "== the configuration check against the builder's job, 1 MB (medians)"
+"$build/bench/check_bench" "${repeated[@]}" --benchmark_out="$out/check.json" \
+	--benchmark_report_aggregates_only=true | grep -E '^(build|check|run)/.*_median' | sort
+fi
 
 echo "== the whole start"
-"$build/bench/startup_bench" --write-config="$out/config-1KB.xml"
-args=$(python3 - "$out/config-1KB.xml" <<'PY'
-import re, shlex, sys
-text = open(sys.argv[1]).read()
-print(" ".join(shlex.quote(v) for v in re.findall(r'<arg value="([^"]*)"', text)))
-PY
-)
-hyperfine -N --warmup 20 --runs 300 --export-json "$out/start.json" \
-	-n "through ombrel-run" "$build/bin/ombrel-run --config $out/config-1KB.xml $build/lib/vireon/examples/hello.lib.so" \
-	-n "plain executable"   "$build/bench/hello_plain $args" \
-	-n "plain executable with the C++ runtime" "$build/bench/hello_plain_cxx $args" > /dev/null
+config=$out/config-1KB.xml
+"$build/bench/startup_bench" --write-config="$config"
+# one CPU, the last this shell may use, so that every start meets the same caches
+one_cpu=() cpu_note="on whatever CPUs the system gave"
+if command -v taskset > /dev/null; then
+	cpu=$(python3 -c 'import os; print(max(os.sched_getaffinity(0)))')
+	one_cpu=(taskset -c "$cpu") cpu_note="on one CPU (taskset)"
+fi
+"${one_cpu[@]}" "$build/bench/whole_start" "$config" "$rounds" "$out/start.json"
 
-python3 "$root/bench/write_table.py" "$out" > "$root/bench/README.md"
+# the breakdown per way: WAY<TAB>KIND<TAB>VALUE
+breakdown=$out/start-breakdown.txt
+tool=none
+if perf stat -e instructions:u true > /dev/null 2>&1; then
+	tool=perf
+elif command -v valgrind > /dev/null; then
+	tool=callgrind
+fi
+printf 'all\ttool\t%s\n' "$tool" > "$breakdown"
+# each counted in the way's own environment alone, as whole_start starts it
+perf=$(command -v perf || true) valgrind=$(command -v valgrind || true) strace=$(command -v strace || true)
+while IFS=$'\t' read -r way environment command; do
+	case $tool in
+	perf)
+		eval "env $environment $perf stat -x, -r 20 -e instructions:u,page-faults -o '$out/perf.txt' -- $command" < /dev/null > /dev/null
+		awk -F, -v way="$way" '$3 ~ /^instructions/ { printf "%s\tinstructions\t%s\n", way, $1 }
+		                       $3 ~ /^page-faults/  { printf "%s\tpage-faults\t%s\n", way, $1 }' \
+			"$out/perf.txt" >> "$breakdown"
+		rm -f "$out/perf.txt";;
+	callgrind)
+		eval "env $environment $valgrind --tool=callgrind --callgrind-out-file='$out/callgrind.out' -- $command" < /dev/null \
+			> /dev/null 2>&1
+		printf '%s\tinstructions\t%s\n' "$way" \
+			"$(awk '/^(summary|totals):/ { print $2; exit }' "$out/callgrind.out")" >> "$breakdown"
+		rm -f "$out/callgrind.out";;
+	esac
+	if [[ -n $strace ]]; then
+		eval "env $environment $strace -c -f -o '$out/strace.txt' -- $command" < /dev/null > /dev/null
+		# the failing calls by name, and their total
+		python3 - "$out/strace.txt" "$way" >> "$breakdown" <<'PY'
+import sys
+failed = {}
+for line in open(sys.argv[1]):
+    f = line.split()
+    # % time, seconds, usecs/call, calls, errors, syscall
+    if len(f) == 6 and f[5] != "total" and f[4].isdigit():
+        failed[f[5]] = int(f[4])
+print("%s\tfailed\t%d (%s)" % (sys.argv[2], sum(failed.values()),
+      ", ".join("%s %d" % kv for kv in sorted(failed.items(), key=lambda kv: -kv[1]))))
+PY
+		rm -f "$out/strace.txt"
+	fi
+done < <("$build/bench/whole_start" --commands "$config")
+
+python3 "$root/bench/write_table.py" "$out" "$repetitions" "$cpu_note" > "$root/bench/README.md"
 echo "written: bench/README.md"

@@ -1,125 +1,173 @@
 #!/usr/bin/env python3
-"""Turns the benchmark results in DIR into bench/README.md (on stdout)."""
+"""Fills bench/README.md.in with the benchmark results in DIR (on stdout).
+
+    write_table.py DIR REPETITIONS CPU_NOTE
+
+REPETITIONS is the number of interleaved repetitions of every timed
+benchmark, CPU_NOTE says where the whole start ran ("on CPU 3").
+"""
 
 import json
 import os
 import platform
-import subprocess
+import statistics
+import string
 import sys
 import time
 
-out = sys.argv[1]
-startup = json.load(open(os.path.join(out, "startup.json")))
-hostile = json.load(open(os.path.join(out, "hostile.json")))
-start = json.load(open(os.path.join(out, "start.json")))
+out, repetitions_run, cpu_note = sys.argv[1:4]
+here = os.path.dirname(os.path.abspath(__file__))
+
+
+def load(name):
+    return json.load(open(os.path.join(out, name)))
+
+
+def repetitions(results, figure="MB/s"):
+    """name -> one figure per repetition, MB/s or ns, in the order the
+    benchmarks were registered (they ran interleaved)"""
+    runs = {}
+    order = {}
+    for b in results["benchmarks"]:
+        if b.get("run_type") == "aggregate":
+            continue
+        if figure == "MB/s":
+            value = b["bytes_per_second"] / 1e6
+        else:
+            value = b["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6}[b["time_unit"]]
+        runs.setdefault(b["name"], []).append(value)
+        order[b["name"]] = (b["family_index"], b["per_family_instance_index"])
+    return {name: runs[name] for name in sorted(runs, key=lambda name: order[name])}
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def cell(values, digits=0):
+    """the median, and half the range against it"""
+    m = median(values)
+    spread = (max(values) - min(values)) / 2 / m * 100 if m else 0
+    return "%.*f ±%.0f%%" % (digits, m, spread)
+
+
+def table(header, rows):
+    lines = ["| " + " | ".join(header) + " |",
+             "|" + "---|" * 1 + "---:|" * (len(header) - 1)]
+    lines += ["| " + " | ".join(r) + " |" for r in rows]
+    return "\n".join(lines)
+
 
 PEERS = ["pugixml", "rapidxml", "tinyxml2", "expat", "libxml2"]
-ROWS = ["vireon"] + PEERS + ["output_alone", "memchr"]
+startup = repetitions(load("startup.json"))
+startup_ns = repetitions(load("startup.json"), "ns")
+shapes = []
+for name in startup:
+    shape, size, _ = name.split("/")
+    if shape != "typical" and (shape, size) not in shapes:
+        shapes.append((shape, size))
 
-
-def mb_per_s(bench):
-    return bench["bytes_per_second"] / 1e6
-
-
-table = {}
-typical = {}
-for b in startup["benchmarks"]:
-    shape, size, row = b["name"].split("/")
-    if shape == "typical":
-        typical[row] = b["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6}[b["time_unit"]]
-    else:
-        table.setdefault((shape, size), {})[row] = mb_per_s(b)
+startup_rows = []
+for shape, size in shapes:
+    runs = {r: startup["%s/%s/%s" % (shape, size, r)] for r in ["vireon"] + PEERS + ["output_alone", "memchr"]}
+    fastest = max(median(runs[p]) for p in PEERS)
+    startup_rows.append([shape, size] + [cell(runs[r]) for r in ["vireon"] + PEERS]
+                        + ["%.2f" % (median(runs["vireon"]) / fastest),
+                           "%.0f" % median(runs["output_alone"]), "%.0f" % median(runs["memchr"])])
+startup_table = table(["shape", "size", "vireon"] + PEERS + ["ratio", "output alone", "memchr"], startup_rows)
+startup_table = startup_table.replace("|---|---:|", "|---|---|", 1)
 
 # "SHAPE/SIZE ROW INSTRUCTIONS BYTES JOBS" per line
 instructions = {}
 for line in open(os.path.join(out, "instructions.txt")):
     name, row, count, size, jobs = line.split()
     instructions.setdefault(name, {})[row] = (int(count) / int(jobs), int(size))
+IPB_ROWS = ["vireon", "pugixml", "rapidxml"]
+instructions_table = table(["shape"] + IPB_ROWS, [
+    [name.split("/")[0]] + ["%.1f" % (rows[r][0] / rows[r][1]) for r in IPB_ROWS]
+    for name, rows in instructions.items() if name.endswith("/64KB")])
+
+counted = instructions.get("typical/400B", {})
+typical_table = table([""] + ["vireon"] + PEERS, [
+    ["ns per job"] + [cell(startup_ns["typical/400B/" + r]) for r in ["vireon"] + PEERS],
+    ["instructions per job"] + [("%.0f" % counted[r][0]) if r in counted else "" for r in ["vireon"] + PEERS]])
+
+# the whole start: one list of figures per way, and the breakdown per way
+start = load("start.json")
+ways = {v["name"]: v for v in start["variants"]}
+start_rows = []
+for name, v in ways.items():
+    q = statistics.quantiles(v["ns"], n=4)
+    start_rows.append([name, "%.0f µs" % (median(v["ns"]) / 1e3), "%.0f µs" % ((q[2] - q[0]) / 1e3),
+                       "%.0f" % median(v["faults"])])
+start_table = table(["way", "median", "IQR", "page faults"], start_rows)
 
 
-def cpu_model():
+def us(name):
+    return median(ways[name]["ns"]) / 1e3
+
+
+ratios = []
+for suffix, what in (("", "with the configuration"), (", no configuration", "without a configuration")):
+    plain, bare, run = us("plain" + suffix), us("bare launcher" + suffix), us("ombrel-run" + suffix)
+    ratios.append("%s: ombrel-run costs %+.0f µs over the plain program, the bare launcher %+.0f µs;"
+                  " overhead ratio (ombrel-run − plain) ÷ (bare − plain) = **%.2f**."
+                  % (what.capitalize(), run - plain, bare - plain, (run - plain) / (bare - plain)))
+start_ratios = "\n\n".join(ratios)
+
+# "WAY<TAB>KIND<TAB>VALUE" per line: instructions, page-faults, failed (SYSCALL:COUNT ...)
+breakdown = {}
+tool = "none"
+path = os.path.join(out, "start-breakdown.txt")
+if os.path.exists(path):
+    for line in open(path):
+        way, kind, value = line.rstrip("\n").split("\t")
+        if kind == "tool":
+            tool = value
+        else:
+            breakdown.setdefault(way, {})[kind] = value
+instructions_tool = {
+    "perf": "instructions (user space, loader included) and page faults by `perf stat`, mean of 20 starts",
+    "callgrind": "instructions (loader included) by callgrind, one start",
+    "none": "neither perf nor valgrind was found, no instructions counted"}[tool]
+
+
+def thousands(value):
+    return "%.1f k" % (float(value) / 1e3) if value else ""
+
+
+start_breakdown = table(["way", "instructions", "page faults", "failed system calls"], [
+    [way, thousands(b.get("instructions")), b.get("page-faults", ""), b.get("failed", "")]
+    for way, b in breakdown.items()])
+
+hostile = repetitions(load("hostile.json"))
+sizes, families = [], {}
+for name, runs in hostile.items():
+    _, family, size = name.split("/")
+    if size not in sizes:
+        sizes.append(size)
+    families.setdefault(family, {})[size] = runs
+hostile_table = table(["family"] + [s + " MB" for s in sizes], [
+    [family] + [cell(row[s]) for s in sizes] for family, row in families.items()])
+
+
+def machine():
+    model = platform.processor() or "unknown"
     try:
         for line in open("/proc/cpuinfo"):
             if line.startswith("model name"):
-                return line.split(":", 1)[1].strip()
+                model = line.split(":", 1)[1].strip()
+                break
     except OSError:
         pass
-    return platform.processor() or "unknown"
+    return "%s, %d cores, Linux %s" % (model, os.cpu_count(), platform.release())
 
 
-print("# Benchmarks\n")
-print("Written by `bench/run.sh` on %s: %s, %d cores, Linux %s. These machines are"
-      " shared and noisy: compare the ratios within one run, not the absolute figures.\n"
-      % (time.strftime("%Y-%m-%d"), cpu_model(), os.cpu_count(), platform.release()))
-
-print("## The start-up job\n")
-print("A configuration text in a const buffer becomes `argc`, `argv` and `envp` in one"
-      " block of fresh `malloc` copies, as `populate_args_and_env` makes them. Every"
-      " parser's vectors were checked against vireon's before the run. MB/s (10^6 bytes"
-      " per second) of configuration text; *ratio* is vireon against the fastest peer"
-      " (above 1: vireon is faster). *output alone* is only the allocations and copies"
-      " of the final strings, *memchr* one pass over the text.\n")
-print("| shape | size | vireon | " + " | ".join(PEERS) + " | ratio | output alone | memchr |")
-print("|---|---|" + "---:|" * (len(PEERS) + 4))
-for (shape, size), rows in table.items():
-    fastest = max(rows[p] for p in PEERS)
-    cells = ["%.0f" % rows[r] for r in ["vireon"] + PEERS]
-    print("| %s | %s | %s | %.2f | %.0f | %.0f |" % (
-        shape, size, " | ".join(cells), rows["vireon"] / fastest,
-        rows["output_alone"], rows["memchr"]))
-
-IPB_ROWS = ["vireon", "pugixml", "rapidxml"]
-print("\n## Instructions per byte\n")
-print("The same job counted by callgrind, which is exact and free of noise: instructions"
-      " per byte of configuration text on the 64 KB inputs, the job run 5 times after one"
-      " run that is not counted, the release of the vectors not counted.\n")
-print("| shape | " + " | ".join(IPB_ROWS) + " |")
-print("|---|" + "---:|" * len(IPB_ROWS))
-for name, rows in instructions.items():
-    if name.endswith("/64KB"):
-        print("| %s | %s |" % (name.split("/")[0], " | ".join("%.1f" % (rows[r][0] / rows[r][1]) for r in IPB_ROWS)))
-
-print("\n## The typical configuration\n")
-print("About 400 bytes, 12 nodes and a comment: three arguments, four environment"
-      " entries, a comment and two nodes of other kinds, as most components have."
-      " Time per start-up job, and instructions per job counted by callgrind.\n")
-print("| | " + " | ".join(["vireon"] + PEERS) + " |")
-print("|---|" + "---:|" * (len(PEERS) + 1))
-print("| ns per job | " + " | ".join("%.0f" % typical[r] for r in ["vireon"] + PEERS) + " |")
-counted = instructions.get("typical/400B", {})
-print("| instructions per job | " + " | ".join(
-    ("%.0f" % counted[r][0]) if r in counted else "" for r in ["vireon"] + PEERS) + " |")
-
-print("\n## The whole start\n")
-print("The example component started through `ombrel-run` with a 1 KB configuration,"
-      " against the same program built as a plain executable and started directly with"
-      " the same arguments (hyperfine, 300 runs).\n")
-print("The third row is the same program linked with the C++ runtime (libstdc++), which"
-      " the launcher, the host platform and vireon.lib.so load and every Qt application"
-      " loads too: against it the difference is what the start through vireon costs of"
-      " its own.\n")
-print("| command | mean | σ |")
-print("|---|---:|---:|")
-means = {}
-for r in start["results"]:
-    means[r["command"]] = r["mean"]
-    print("| %s | %.2f ms | %.2f ms |" % (r["command"], r["mean"] * 1e3, r["stddev"] * 1e3))
-through = means.get("through ombrel-run")
-for name in ("plain executable", "plain executable with the C++ runtime"):
-    if through and name in means:
-        print("\nThrough ombrel-run: %.2f times the time of the %s." % (through / means[name], name))
-
-print("\n## Hostile inputs\n")
-print("The builder's whole job per byte for each family of hostile input (MB/s); a flat"
-      " row means linear time.\n")
-sizes = []
-families = {}
-for b in hostile["benchmarks"]:
-    _, family, size = b["name"].split("/")
-    if size not in sizes:
-        sizes.append(size)
-    families.setdefault(family, {})[size] = mb_per_s(b)
-print("| family | " + " | ".join(s + " MB" for s in sizes) + " |")
-print("|---|" + "---:|" * len(sizes))
-for family, row in families.items():
-    print("| %s | %s |" % (family, " | ".join("%.0f" % row[s] for s in sizes)))
+template = string.Template(open(os.path.join(here, "README.md.in")).read())
+sys.stdout.write(template.substitute(
+    date=time.strftime("%Y-%m-%d"), machine=machine(),
+    repetitions=repetitions_run,
+    startup_table=startup_table, instructions_table=instructions_table, typical_table=typical_table,
+    rounds=start["rounds"], cpu=cpu_note,
+    start_table=start_table, start_ratios=start_ratios, instructions_tool=instructions_tool,
+    start_breakdown=start_breakdown, hostile_table=hostile_table))

@@ -1,4 +1,5 @@
-#include <vector>
+#include <cstring>
+#include <memory>
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -14,12 +15,14 @@ namespace {
 
 Vectors build_with_rapidxml(char const *text, size_t len)
 {
-	/* RapidXML parses in place: a writable, NUL-terminated copy */
-	std::vector<char> buf(text, text + len);
-	buf.push_back(0);
+	/* RapidXML parses in place: a writable, NUL-terminated copy, made as
+	 * its users make it, one allocation and one copy */
+	std::unique_ptr<char[]> const buf(new char[len + 1]);
+	memcpy(buf.get(), text, len);
+	buf[len] = 0;
 
 	rapidxml::xml_document<> doc;
-	doc.parse<rapidxml::parse_non_destructive | rapidxml::parse_no_data_nodes>(buf.data());
+	doc.parse<rapidxml::parse_non_destructive | rapidxml::parse_no_data_nodes>(buf.get());
 	rapidxml::xml_node<> const *root = doc.first_node();
 
 	auto attr = [] (rapidxml::xml_node<> const *n, char const *name, size_t nl) {

@@ -56,6 +56,7 @@ TEST(Bind, works_for_an_unprivileged_user_through_a_user_namespace)
 	if (r.err.find("cannot create a user and mount namespace") != std::string::npos)
 		GTEST_SKIP() << "user namespaces are not allowed here: " << r.err;
 	EXPECT_EQ(r.status, 0) << r.err;
-	EXPECT_EQ(r.err, "plugin: configuration handed over 0 times, has config=no, HOST_MARK=unset\n");
+	EXPECT_EQ(r.err, "plugin: configuration handed over 0 times, has config=no, HOST_MARK=unset\n"
+	                 "plugin: on the framework's log\n");
 	EXPECT_NE(r.out.find("argv[0]=vireon\n"), std::string::npos) << r.out;
 }

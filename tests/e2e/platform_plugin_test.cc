@@ -40,9 +40,22 @@ TEST(Platform_plugin, initialiser_runs_before_the_configuration_is_read)
 	                             "", { "HOST_MARK=launcher" });
 	EXPECT_EQ(r.status, 0);
 	/* at that time the environment is still the launcher's, not the configured one */
-	EXPECT_EQ(r.err, "plugin: configuration handed over 0 times, has config=yes, HOST_MARK=launcher\n");
+	EXPECT_EQ(r.err, "plugin: configuration handed over 0 times, has config=yes, HOST_MARK=launcher\n"
+	                 "plugin: on the framework's log\n");
 	EXPECT_EQ(r.out, "argc=1\nargv[0]=x\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
 	                 "environ[0]=A=1\nenviron[1]=null\none block\n");
+}
+
+TEST(Platform_plugin, plugin_and_library_write_on_the_launchers_one_log)
+{
+	/* a copy of the platform of their own would keep its log on standard error */
+	Temp_file const config("<config><arg value=\"x\"/><env key=\"A\"/></config>");
+	Temp_file const log("", "log.txt");
+	Process_result const r = run({ "--bind", std::string(PLUGIN_WITH_INIT) + ":" + plugin_dst,
+	                               "--config", config.path, "--log", log.path, report });
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(r.err.find("plugin: on the framework's log"), std::string::npos) << r.err;
+	EXPECT_EQ(read_file(log.path), "plugin: on the framework's log\n<env> node lacks 'value' attribute\n");
 }
 
 TEST(Platform_plugin, exception_from_the_initialiser_is_reported)

@@ -71,7 +71,7 @@ TEST(Start, no_library_is_looked_up_in_the_current_directory)
 	EXPECT_EQ(r.status, 0);
 }
 
-TEST(Start, launcher_loads_the_platform_beside_it_whatever_the_library_path)
+TEST(Start, launcher_serves_the_platform_whatever_the_library_path)
 {
 	/* the environment names a directory holding another platform library */
 	Scratch_dir const dir("library-path");
@@ -83,6 +83,16 @@ TEST(Start, launcher_loads_the_platform_beside_it_whatever_the_library_path)
 	EXPECT_EQ(r.err, "");
 	EXPECT_EQ(r.out, report_out);
 	EXPECT_EQ(r.status, 0);
+}
+
+TEST(Start, launcher_serves_the_platform_without_loading_a_copy)
+{
+	/* the loader says which files it loads: vireon.lib.so, never the platform library */
+	Process_result const r = run_process({ "/usr/bin/env", "LD_DEBUG=files", launcher, REPORT_COMPONENT });
+	EXPECT_EQ(r.out, report_out);
+	EXPECT_EQ(r.status, 0);
+	EXPECT_NE(r.err.find("vireon.lib.so"), std::string::npos) << r.err;
+	EXPECT_EQ(r.err.find("libombrel_platform"), std::string::npos) << r.err;
 }
 
 TEST(Start, component_needs_vireon_and_only_the_libraries_it_uses)

@@ -10,11 +10,12 @@
 #include <new>
 #include <unistd.h>
 
+#include <platform/host.h>
+
 #include <ombrel-run/check/check_configuration.h>
 #include <ombrel-run/check/print_report.h>
 #include <ombrel-run/component.h>
 #include <ombrel-run/config_file.h>
-#include <ombrel-run/host_platform.h>
 #include <ombrel-run/binds/namespace_binds.h>
 #include <ombrel-run/options.h>
 
@@ -111,16 +112,17 @@ static int launch(int argc, char **argv)
 			               "and --strict is given");
 	}
 
-	/* before any bind can cover the library's path */
-	if (!load_host_platform(error))
-		return failure(error);
-
 	if (!options.log.empty() && options.log != "-") {
 		int const fd = open(options.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 		if (fd < 0)
 			return failure("cannot open log file '" + options.log + "': " + strerror(errno));
-		host_platform_log_to(fd);
+		Ombrel::Host::log_to(fd);
 	}
+
+	/* before any bind can cover the component or a library it needs */
+	Component_entry entry = nullptr;
+	if (int const status = load_component(options.component, entry, error))
+		return failure(error, status);
 
 	if (!enter_namespace_with_binds(options.binds, error))
 		return failure(error);
@@ -131,9 +133,8 @@ static int launch(int argc, char **argv)
 		                          options.env);
 	bool const has_config = options.has_config || !options.env.empty();
 
-	/* built by the launcher's copy of the platform, read by the library's: one layout */
 	Libc::Env env = has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
-	int const status = run_component(options.component, env, error);
+	int const status = run_component(entry, env, error);
 	if (!error.empty())
 		return failure(error, status);
 	return status;
