@@ -42,6 +42,7 @@ install(FILES
 	${CMAKE_CURRENT_BINARY_DIR}/vireonConfig.cmake
 	${CMAKE_CURRENT_BINARY_DIR}/vireonConfigVersion.cmake
 	cmake/VireonComponent.cmake
+	cmake/VireonComponentTest.cmake
 	DESTINATION ${config_dir} COMPONENT development)
 
 # pkg-config: the prefix is the one installed to, as --prefix, DESTDIR
