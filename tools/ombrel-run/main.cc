@@ -40,6 +40,15 @@ namespace {
 		return status;
 	}
 
+	/* 0 when all that was printed reached standard output (a full disk
+	 * or a closed pipe would otherwise pass in silence) */
+	int written_out()
+	{
+		if (fflush(stdout) == 0 && !ferror(stdout))
+			return 0;
+		return failure(std::string("cannot write to standard output: ") + strerror(errno));
+	}
+
 	/*
 	 * Standard input, output and error, opened on /dev/null when closed:
 	 * otherwise the log file or the configuration would take their place
@@ -69,11 +78,11 @@ static int launch(int argc, char **argv)
 	}
 	if (options.help) {
 		fputs(usage_text, stdout);
-		return 0;
+		return written_out();
 	}
 	if (options.version) {
 		printf("ombrel-run (vireon) %s\n", OMBREL_RUN_VERSION);
-		return 0;
+		return written_out();
 	}
 
 	bool const privileged = running_privileged();
