@@ -3,13 +3,14 @@
 #include <ombrel-run/options.h>
 
 char const usage_text[] =
-	"Usage: ombrel-run [--config FILE|-] [--env KEY[=VALUE]]... [--log FILE|-]\n"
-	"                  [--bind|--ro-bind SRC:DST]... [--strict] COMPONENT\n"
-	"       ombrel-run --check [--json] --config FILE|- [--env KEY[=VALUE]]... [COMPONENT]\n"
+	"Usage: ombrel-run [--config FILE|-] [--env KEY[=VALUE]]... [--log FILE|-] "
+	"[--bind|--ro-bind SRC:DST]... [--strict] COMPONENT\n"
+	"  or:  ombrel-run --check [--json] --config FILE|- [--env KEY[=VALUE]]... [COMPONENT]\n"
 	"\n"
 	"Start COMPONENT, a shared object that defines main and links against\n"
 	"vireon.lib.so, the way the Ombrel framework starts a component.\n"
 	"\n"
+	"Options:\n"
 	"  --config FILE   the root element of FILE is the component's configuration;\n"
 	"                  '-' reads it from standard input. Without it the component\n"
 	"                  has no configuration.\n"

@@ -23,6 +23,8 @@ struct Check_limits
 	bool          list_sub_nodes = true;
 	unsigned long max_warnings   = 0;     /* 0: every one */
 	bool          builder_log    = true;  /* the lines the builder writes, in 'log' */
+	bool          privileged     = false; /* the run has rights beyond its user's: variables
+	                                       * that make a process load code are told */
 };
 
 /* 'file' names the text in messages; the builder's log is handed back to
