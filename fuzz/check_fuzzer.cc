@@ -8,13 +8,18 @@
  * where the reader's does (at the root's end tag, or at a start tag whose
  * element the reader finds broken, with the rest counted as unread),
  * every place it names lies in the text, its JSON report parses, and the
- * limited check of a normal run counts the same warnings and, without
- * running the builder, predicts the same vectors.
+ * limited check of a normal run counts the same warnings, shows the
+ * first of them and, without running the builder, predicts the same
+ * vectors. Before the run, every clean configuration of the seed corpus
+ * (clean_*) is checked to draw no warning.
  */
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -81,12 +86,35 @@ std::string printed(void (*print)(Check_report const &, FILE *), Check_report co
 	return text;
 }
 
+/* what the seed corpus names clean draws no warning, in --check or a normal run */
+void expect_clean_seeds_clean()
+{
+	unsigned seeds = 0;
+	for (auto const &entry : std::filesystem::directory_iterator(CHECK_CORPUS)) {
+		std::string const name = entry.path().filename().string();
+		if (name.rfind("clean_", 0) != 0)
+			continue;
+		std::ifstream in(entry.path(), std::ios::binary);
+		std::string const text((std::istreambuf_iterator<char>(in)), {});
+		for (Check_limits const limits : { Check_limits { }, Check_limits { false, 50 } }) {
+			Check_report const r = check_configuration(name, text.data(), text.size(), log_capture->fd, limits);
+			FUZZ_CHECK(r.status == Check_report::CLEAN && r.diagnostics.empty() && r.warnings() == 0,
+			           "the clean seed %s draws %lu warnings, the first: %s", name.c_str(), r.warnings(),
+			           r.diagnostics.empty() ? "" : r.diagnostics[0].message.c_str());
+		}
+		seeds++;
+	}
+	FUZZ_CHECK(seeds > 0, "no clean seeds in %s", CHECK_CORPUS);
+	take_log();
+}
+
 } // namespace
 
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
 	log_capture = new Log_capture;
+	expect_clean_seeds_clean();
 	return 0;
 }
 
@@ -104,6 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 	FUZZ_CHECK(limited.status == report.status && limited.warnings() == report.warnings(),
 	           "the limited check counts %lu warnings, the full one %lu", limited.warnings(), report.warnings());
 	FUZZ_CHECK(limited.diagnostics.size() <= 3 && limited.sub_nodes.empty(), "the limits are not kept");
+	for (size_t i = 0; i < limited.diagnostics.size(); i++) {
+		Diagnostic const &shown = limited.diagnostics[i], &full = report.diagnostics[i];
+		FUZZ_CHECK(shown.at.line == full.at.line && shown.at.column == full.at.column
+		        && shown.message == full.message && shown.hint == full.hint,
+		           "the limited check's warning %zu is not the full one's: %s", i, shown.message.c_str());
+	}
 	FUZZ_CHECK(limited.argv == report.argv && limited.environ == report.environ, "vectors differ");
 
 	/* the JSON report parses whatever the bytes, and the text report prints */

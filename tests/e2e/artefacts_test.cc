@@ -31,5 +31,6 @@ TEST(Artefacts, library_leaves_main_to_the_component)
 TEST(Artefacts, launcher_exports_no_main)
 {
 	Process_result const r = run_process({ "/usr/bin/nm", "-D", "--defined-only", OMBREL_RUN });
+	ASSERT_EQ(r.status, 0) << r.err;
 	EXPECT_EQ(r.out.find(" main\n"), std::string::npos) << r.out;
 }

@@ -1,9 +1,10 @@
 /*
  * --bind as an attacker would try it: destinations through links, under
- * /proc, given twice, at the name an old root once had, relative sources,
- * many binds, huge directories, writes through --ro-bind, and a race on a
- * destination's path. Each case runs as root and as an unprivileged user;
- * the host's files, directories and mounts must be the same afterwards.
+ * /proc, given twice or above an earlier one, at the name an old root once
+ * had, relative sources, many binds, too few descriptors, huge directories,
+ * writes through --ro-bind, and a race on a destination's path. Each case
+ * runs as root and as an unprivileged user; the host's files, directories
+ * and mounts must be the same afterwards.
  */
 
 #include <algorithm>
@@ -157,14 +158,15 @@ struct Attack_case
 	bool                     in_scratch = false;  /* the launcher runs in the scratch directory */
 	std::vector<std::string> command { };         /* run by run_command instead of report */
 	std::string              command_error { };   /* in standard error of the command */
+	std::string              nofile { };          /* the soft limit on open files, if one is set */
 };
 
 void PrintTo(Attack_case const &c, std::ostream *os) { *os << c.text; }
 
-std::vector<std::string> many_binds()
+std::vector<std::string> many_binds(int count = 200)
 {
 	std::vector<std::string> args;
-	for (int i = 0; i < 200; i++)
+	for (int i = 0; i < count; i++)
 		args.insert(args.end(), { "--bind", "T/src:/vireon-attack/many/f" + std::to_string(i) });
 	return args;
 }
@@ -200,6 +202,21 @@ std::vector<Attack_case> const attack_cases = {
 	{ "bind below --ro-bind", { "--ro-bind", "T/dir:/vireon-attack/ro", "--bind", "T/src:/vireon-attack/ro/new/file" },
 	  "", 0, "payload", false, { "/bin/sh", "-c", "touch /vireon-attack/ro/x; cat /vireon-attack/ro/new/file" },
 	  "cannot touch '/vireon-attack/ro/x': Read-only file system" },
+	{ "destination above an earlier one", { "--bind", "T/src:/vireon-attack/d/f", "--bind", "T/dir:/vireon-attack/d" },
+	  "", 125, "ombrel-run: destination '/vireon-attack/d' lies above the destination "
+	  "'/vireon-attack/d/f' of an earlier bind: the second would hide the first" },
+	{ "destination far above an earlier one", { "--bind", "T/src:T/dir/a/b/f", "--ro-bind", "T/dir:T/dir" },
+	  "", 125, "ombrel-run: destination 'T/dir' lies above the destination 'T/dir/a/b/f' of an earlier bind" },
+
+	/* running out of descriptors while a cover is made never starts the component */
+	{ "a cover under 8 descriptors", { "--bind", "T/src:T/dir/new/file" }, "T/dir/new/file", 125,
+	  "Too many open files (the limit on open files, 'ulimit -n', is too low", false, {}, "", "8:" },
+	{ "a cover of '/' under 9 descriptors", { "--bind", "T/src:/vireon-attack/file" }, "/vireon-attack/file", 125,
+	  "Too many open files (the limit on open files", false, {}, "", "9:" },
+	{ "1,000 binds under 1,024 descriptors", many_binds(1000), "/vireon-attack/many/f0:/vireon-attack/many/f999", 0,
+	  "file /vireon-attack/many/f0: payload\nfile /vireon-attack/many/f999: payload\n", false, {}, "", "1024:" },
+	{ "1,015 binds under 1,024 descriptors", many_binds(1015), "/vireon-attack/many/f0", 125,
+	  "Too many open files (the limit on open files", false, {}, "", "1024:" },
 	{ "file onto directory", { "--bind", "T/src:T/dir" }, "", 125,
 	  "ombrel-run: --bind 'T/src' and 'T/dir': one is a directory, the other is not" },
 	{ "file as ancestor", { "--bind", "T/src:T/src/x" }, "", 125,
@@ -254,6 +271,8 @@ TEST_P(Attack, is_refused_or_harmless_and_the_host_stays_as_it_was)
 		GTEST_SKIP() << why;
 
 	Scratch const scratch;
+	if (!c.nofile.empty())
+		args.insert(args.end(), { "/usr/bin/prlimit", "--nofile=" + c.nofile });
 	args.push_back(OMBREL_RUN);
 	for (std::string const &a : c.args)
 		args.push_back(replaced(a, scratch.path));
@@ -345,3 +364,136 @@ TEST(Bind_race, a_swapped_component_never_leads_the_launcher_astray)
 	EXPECT_EQ(started + refused, 300);
 	std::cout << "started " << started << ", refused " << refused << "\n";
 }
+
+
+/*
+ * Every soft limit on open files from too few to enough: a cover is made
+ * as the host's directory asks (here an overlay, in which the write below
+ * stays in the namespace), or the launcher gives up with 125; it never
+ * starts the component in a cover it could only partly make.
+ */
+class Descriptor_sweep : public testing::TestWithParam<bool> { };
+
+TEST_P(Descriptor_sweep, never_starts_the_component_in_a_cover_made_otherwise)
+{
+	std::vector<std::string> prefix;
+	std::string why;
+	if (!launcher_prefix(GetParam(), prefix, why))
+		GTEST_SKIP() << why;
+
+	Scratch const scratch;
+	mkdir((scratch.path + "/dir/sub").c_str(), 0777);
+	std::string const config = "<config><arg value=\"/bin/sh\"/><arg value=\"-c\"/><arg value=\""
+	                           "echo changed > " + scratch.path + "/dir/sub/written; cat " + scratch.path
+	                           + "/dir/file " + scratch.path + "/dir/new/file\"/></config>";
+	/* from the lowest limit under which the launcher starts the component without binds */
+	auto const limited = [&] (int limit) {
+		std::vector<std::string> args = prefix;
+		args.insert(args.end(), { "/usr/bin/prlimit", "--nofile=" + std::to_string(limit) + ":", OMBREL_RUN });
+		return args;
+	};
+	int lowest = 3;
+	while (lowest < 64) {
+		std::vector<std::string> args = limited(lowest);
+		args.insert(args.end(), { "--config", "-", RUN_COMMAND_COMPONENT });
+		if (run_process(args, "<config><arg value=\"/bin/true\"/></config>").status == 0)
+			break;
+		lowest++;
+	}
+	int started = 0;
+	for (int limit = lowest; limit <= lowest + 12; limit++) {
+		std::vector<std::string> args = limited(limit);
+		args.insert(args.end(), { "--bind", scratch.path + "/src:" + scratch.path + "/dir/new/file",
+		                          "--config", "-", RUN_COMMAND_COMPONENT });
+		std::string const before = host_state(scratch.path);
+		Process_result const r = run_process(args, config);
+		std::string const after = host_state(scratch.path);
+		if (r.err.find("cannot create a user and mount namespace") != std::string::npos)
+			GTEST_SKIP() << "user namespaces are not allowed here: " << r.err;
+
+		if (r.status == 0) {
+			started++;
+			EXPECT_EQ(r.out, "in dirpayload") << "limit " << limit;
+		} else {
+			EXPECT_EQ(r.status, 125) << "limit " << limit << ": " << r.err;
+			EXPECT_NE(r.err.find("Too many open files (the limit on open files, 'ulimit -n', is too low"),
+			          std::string::npos) << "limit " << limit << ": " << r.err;
+		}
+		EXPECT_EQ(before, after) << "limit " << limit;
+	}
+	EXPECT_GT(started, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, Descriptor_sweep, testing::Bool(),
+	[] (testing::TestParamInfo<bool> const &info) { return info.param ? "unprivileged" : "root"; });
+
+
+/*
+ * Binds over the component, over a library it needs, or over the
+ * directories that hold them: COMPONENT and every library that starting
+ * it loads are the host's files, and the planted code never runs.
+ */
+struct Code_case
+{
+	std::string text;
+	std::string dst;        /* the host path a bind covers */
+	bool        directory;  /* a directory holding a planted copy at the same name */
+};
+
+void PrintTo(Code_case const &c, std::ostream *os) { *os << c.text; }
+
+std::string directory_of(std::string const &path) { return path.substr(0, path.rfind('/')); }
+
+std::vector<Code_case> const code_cases = {
+	{ "the component", REPORT_COMPONENT, false },
+	{ "the component's directory", REPORT_COMPONENT, true },
+	{ "vireon.lib.so", VIREON_LIBRARY, false },
+	{ "the directory of vireon.lib.so", VIREON_LIBRARY, true },
+};
+
+class Code_bind : public testing::TestWithParam<std::tuple<Code_case, bool>> { };
+
+TEST_P(Code_bind, never_replaces_the_component_or_its_libraries)
+{
+	auto const &[c, unprivileged] = GetParam();
+
+	std::vector<std::string> args;
+	std::string why;
+	if (!launcher_prefix(unprivileged, args, why))
+		GTEST_SKIP() << why;
+	if (unprivileged && !readable_by_others(PLANTED_CONSTRUCTOR))
+		GTEST_SKIP() << "the planted library must be readable by others";
+
+	Scratch const scratch;
+	std::string src = PLANTED_CONSTRUCTOR;
+	if (c.directory) {
+		/* the planted code at the covered file's name, beside copies of everything else */
+		src = scratch.path + "/code";
+		run_process({ "/bin/cp", "-a", directory_of(c.dst), src });
+		run_process({ "/bin/cp", PLANTED_CONSTRUCTOR, src + c.dst.substr(c.dst.rfind('/')) });
+		run_process({ "/bin/chmod", "-R", "a+rX", scratch.path });
+	}
+	args.insert(args.end(), { OMBREL_RUN, "--ro-bind", src + ":" + (c.directory ? directory_of(c.dst) : c.dst),
+	                          REPORT_COMPONENT });
+
+	std::string const before = host_state(scratch.path);
+	Process_result const r = run_process(args);
+	std::string const after = host_state(scratch.path);
+	if (r.err.find("cannot create a user and mount namespace") != std::string::npos)
+		GTEST_SKIP() << "user namespaces are not allowed here: " << r.err;
+
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(r.err.find("planted constructor ran"), std::string::npos) << r.err;
+	EXPECT_NE(r.out.find("argv[0]=vireon\n"), std::string::npos) << r.out;
+	EXPECT_EQ(before, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Code_bind,
+	testing::Combine(testing::ValuesIn(code_cases), testing::Bool()),
+	[] (testing::TestParamInfo<std::tuple<Code_case, bool>> const &info) {
+		std::string name = std::get<0>(info.param).text;
+		for (char &ch : name)
+			if (!isalnum((unsigned char)ch))
+				ch = '_';
+		return name + (std::get<1>(info.param) ? "_unprivileged" : "_root");
+	});

@@ -1,8 +1,9 @@
 #pragma once
 
 /*
- * What the report component prints for argv and environ, as predicted
- * by 'ombrel-run --check --json': both must agree byte for byte.
+ * What the report component prints for argv and environ, and the
+ * warnings a normal run prints, as predicted by 'ombrel-run --check
+ * --json': both must agree byte for byte.
  */
 
 #include <string>
@@ -38,6 +39,42 @@ inline std::string predicted_report(nlohmann::json const &check)
 	return out + "environ[" + std::to_string(environ.size()) + "]=null\n";
 }
 
+/* the warning lines of a normal run: the first 'shown', then how many more there are */
+inline std::string predicted_warnings(nlohmann::json const &check, size_t shown = 50)
+{
+	std::string const file = check.at("file");
+	std::string out;
+	auto const &diagnostics = check.at("diagnostics");
+	for (size_t i = 0; i < diagnostics.size() && i < shown; i++) {
+		auto const &d = diagnostics[i];
+		out += "ombrel-run: " + file + ":";
+		if (!d.at("place").is_null())
+			out += std::to_string(d.at("place").at("line").get<unsigned long>()) + ":"
+			     + std::to_string(d.at("place").at("column").get<unsigned long>()) + ":";
+		out += " warning: " + d.at("message").get<std::string>();
+		if (!d.at("hint").is_null())
+			out += "; " + d.at("hint").get<std::string>();
+		out += "\n";
+	}
+	if (diagnostics.size() > shown)
+		out += "ombrel-run: " + file + ": warning: " + std::to_string(diagnostics.size() - shown)
+		     + " more warnings not shown; --check shows them all\n";
+	return out;
+}
+
+/* the lines of 'err' that the launcher wrote, not the component's log */
+inline std::string launcher_lines(std::string const &err)
+{
+	std::string out;
+	for (size_t at = 0; at < err.size(); ) {
+		size_t const end = std::min(err.find('\n', at), err.size() - 1) + 1;
+		if (err.compare(at, 12, "ombrel-run: ") == 0)
+			out += err.substr(at, end - at);
+		at = end;
+	}
+	return out;
+}
+
 struct Agreement
 {
 	bool        agrees;
@@ -70,5 +107,9 @@ inline Agreement check_agrees_with_component(std::string const &launcher, std::s
 	std::string const predicted = predicted_report(report);
 	if (run.out.rfind(predicted, 0) != 0)
 		return { false, "--check predicts\n" + predicted + "the component received\n" + run.out };
+
+	std::string const warnings = predicted_warnings(report);
+	if (launcher_lines(run.err) != warnings)
+		return { false, "--check predicts the warnings\n" + warnings + "a normal run printed\n" + run.err };
 	return { true, "" };
 }

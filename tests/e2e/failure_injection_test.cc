@@ -2,7 +2,8 @@
  * Memory running out at any allocation of a whole start (launcher,
  * namespace, loader, builder, log): the start ends with a status of its
  * own and a message, never a signal, and main never runs with less than
- * its configuration.
+ * its configuration. The sweep fails each call from the first on, once
+ * or for good.
  */
 
 #include <fstream>
@@ -94,3 +95,22 @@ void fail_every_call(bool and_after)
 
 TEST(Failure_injection, one_allocation_fails)         { fail_every_call(false); }
 TEST(Failure_injection, memory_runs_out_for_good)     { fail_every_call(true); }
+
+/* call 1 is libstdc++'s emergency pool for exceptions: with it gone no
+ * bad_alloc can be thrown, and the launcher must still say what happened */
+TEST(Failure_injection, memory_gone_from_the_first_allocation_on)
+{
+#ifdef VIREON_SANITIZE
+	GTEST_SKIP() << "the sanitizers keep their own malloc";
+#endif
+	Scratch_dir const dir("oom-first");
+	std::vector<std::string> check { OMBREL_RUN, "--check", "--config", dir.write("c.xml", "<config/>") };
+	for (std::vector<std::string> const &args : { start(dir), check }) {
+		SCOPED_TRACE(args[1]);
+		Process_result const r = run_process(args, "", { "LD_PRELOAD=" FAILING_MALLOC,
+			"VIREON_FAIL_MALLOC=1", "VIREON_FAIL_MALLOC_AFTER=1" });
+		EXPECT_EQ(r.status, 125);
+		EXPECT_EQ(r.out, "");
+		EXPECT_EQ(r.err, "ombrel-run: out of memory\n");
+	}
+}

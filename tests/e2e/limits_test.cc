@@ -33,6 +33,24 @@ TEST(Configuration_bounds, a_file_of_4_GiB_or_more_is_refused_before_it_is_read)
 	                 + "': is 4 GiB or larger, more than a configuration can be\n");
 }
 
+TEST(Configuration_bounds, the_limit_lies_at_4_GiB_exactly)
+{
+#ifdef VIREON_SANITIZE
+	GTEST_SKIP() << "the sanitizers need more address space than the limit";
+#endif
+	/* a file accepted by its size is then too large to hold under the memory limit */
+	struct Edge { off_t size; std::string refusal; };
+	for (Edge const &e : { Edge { 4ll << 30, "is 4 GiB or larger, more than a configuration can be" },
+	                       Edge { (4ll << 30) - 1, "out of memory after 0 bytes" } }) {
+		Sparse_file const file("<config><arg value=\"x\"/></config>", e.size);
+		Process_result const r = run_process({ "/bin/sh", "-c",
+			"ulimit -v 1000000 && exec " + launcher + " --config " + file.path + " " + report });
+		EXPECT_EQ(r.status, 125) << e.size;
+		EXPECT_EQ(r.out, "");
+		EXPECT_EQ(r.err, "ombrel-run: cannot read configuration '" + file.path + "': " + e.refusal + "\n");
+	}
+}
+
 TEST(Configuration_bounds, a_stream_that_outgrows_memory_is_refused_with_a_message)
 {
 #ifdef VIREON_SANITIZE

@@ -42,13 +42,18 @@ TEST(Launcher, log_dash_is_standard_error)
 	rmdir(cwd.c_str());
 }
 
-TEST(Launcher, closed_standard_output_is_not_taken_by_the_log)
+/* a closed descriptor would be the first free one, which the log file would take */
+TEST(Launcher, a_closed_standard_descriptor_is_not_taken_by_the_log)
 {
-	Temp_file const config("<config><env/><arg value=\"x\"/></config>");
-	Temp_file const log("", "log.txt");
-	Process_result const r = run_process({ "/bin/sh", "-c",
-		launcher + " --config " + config.path + " --log " + log.path + " " + report + " >&-" });
-	EXPECT_EQ(r.status, 0) << r.err;
-	EXPECT_EQ(read_file(log.path),
-	          "<env> node lacks 'key' attribute\n<env> node lacks 'value' attribute\n");
+	/* the component writes to all three descriptors */
+	Temp_file const config("<config><env/><arg value=\"/bin/sh\"/><arg value=\"-c\"/>"
+	                       "<arg value=\"echo in >&0 ; echo out ; echo err >&2\"/></config>");
+	for (int fd : { 0, 1, 2 }) {
+		Temp_file const log("", "log.txt");
+		Process_result const r = run_process({ "/bin/sh", "-c", "exec " + launcher + " --config " + config.path
+			+ " --log " + log.path + " " + RUN_COMMAND_COMPONENT + " " + std::to_string(fd) + ">&-" });
+		EXPECT_EQ(r.status, 0) << "descriptor " << fd << " closed: " << r.err;
+		EXPECT_EQ(read_file(log.path), "<env> node lacks 'key' attribute\n<env> node lacks 'value' attribute\n")
+			<< "descriptor " << fd << " closed";
+	}
 }

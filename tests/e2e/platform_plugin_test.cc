@@ -34,16 +34,18 @@ TEST(Platform_plugin, without_initialiser_the_component_stops_before_main)
 
 TEST(Platform_plugin, initialiser_runs_before_the_configuration_is_read)
 {
-	Temp_file const config("<config><arg value=\"x\"/><env key=\"A\" value=\"1\"/></config>");
+	Temp_file const config("<config><arg value=\"x\"/><env key=\"A\" value=\"1\"/>"
+	                       "<env key=\"HOST_MARK\" value=\"configured\"/></config>");
 	Process_result const r = run({ "--bind", std::string(PLUGIN_WITH_INIT) + ":" + plugin_dst,
 	                               "--config", config.path, report },
 	                             "", { "HOST_MARK=launcher" });
 	EXPECT_EQ(r.status, 0);
-	/* at that time the environment is still the launcher's, not the configured one */
-	EXPECT_EQ(r.err, "plugin: configuration handed over 0 times, has config=yes, HOST_MARK=launcher\n"
+	/* at that time the environment is not yet the configured one, and
+	 * nothing of the launcher's is left */
+	EXPECT_EQ(r.err, "plugin: configuration handed over 0 times, has config=yes, HOST_MARK=unset\n"
 	                 "plugin: on the framework's log\n");
 	EXPECT_EQ(r.out, "argc=1\nargv[0]=x\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
-	                 "environ[0]=A=1\nenviron[1]=null\none block\n");
+	                 "environ[0]=A=1\nenviron[1]=HOST_MARK=configured\nenviron[2]=null\none block\n");
 }
 
 TEST(Platform_plugin, plugin_and_library_write_on_the_launchers_one_log)

@@ -3,6 +3,8 @@
  * its status, and starts nothing.
  */
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <support/printable.h>
@@ -67,6 +69,8 @@ Refusal_case const refusal_cases[] = {
 	{ "missing component",     { "--config", "CONFIG" }, "<c/>", 125, "missing COMPONENT" },
 	{ "no arguments",          { }, "", 125, "missing COMPONENT" },
 	{ "option without value",  { "--config" }, "", 125, "option '--config' needs a value" },
+	{ "warnings under --strict", { "--strict", "--config", "CONFIG", report }, "<config><Arg value=\"x\"/></config>",
+	  125, "ombrel-run: CONFIG: error: not started: the configuration draws warnings and --strict is given\n" },
 	{ "json without check",    { "--json", "--config", "CONFIG", report }, "<c/>", 125,
 	  "option '--json' needs '--check'" },
 	{ "check without config",  { "--check" }, "", 125, "option '--check' needs '--config FILE'" },
@@ -83,6 +87,8 @@ Refusal_case const refusal_cases[] = {
 	{ "bind onto root",        { "--bind", "/tmp:/", report }, "", 125, "must not be '/'" },
 	{ "nonexistent component", { "/nonexistent/component.lib.so" }, "", 127,
 	  "'/nonexistent/component.lib.so': No such file or directory" },
+	{ "component below a file", { report + "/component.lib.so" }, "", 127,
+	  "ombrel-run: '" + report + "/component.lib.so': Not a directory\n" },
 	{ "component is a directory", { "/tmp" }, "", 126, "is a directory" },
 	{ "no entry point",        { NO_ENTRY_COMPONENT }, "", 126,
 	  "has no entry point Libc::Component::construct(Libc::Env&)" },
@@ -91,7 +97,9 @@ Refusal_case const refusal_cases[] = {
 	{ "main not exported",     { HIDDEN_MAIN_COMPONENT }, "", 126,
 	  "hidden_main.lib.so' does not export main, which vireon.lib.so calls: "
 	  "a component's main must be exported" },
-	{ "not a shared object",   { "--config", "CONFIG", "CONFIG" }, "<c/>", 126, "config.xml" },
+	/* the loader's own message */
+	{ "not a shared object",   { "--config", "CONFIG", "CONFIG" }, "<c/>", 126,
+	  "ombrel-run: CONFIG: file too short\n" },
 };
 
 class Refusal : public testing::TestWithParam<Refusal_case> { };
@@ -117,3 +125,18 @@ TEST_P(Refusal, says_what_is_wrong_and_starts_nothing)
 
 INSTANTIATE_TEST_SUITE_P(Table, Refusal, testing::ValuesIn(refusal_cases),
 	[] (testing::TestParamInfo<Refusal_case> const &info) { return test_name(info.param.text); });
+
+TEST(Launcher, binds_where_no_namespace_can_be_made_are_refused)
+{
+	/* a user namespace without a mapping, in which no further one can be made */
+	if (access("/usr/bin/unshare", X_OK) != 0)
+		GTEST_SKIP() << "unshare is needed";
+	Process_result const r = run_process({ "/usr/bin/unshare", "--user", launcher,
+	                                       "--bind", "/tmp:/qt/x", report });
+	if (r.err.rfind("unshare: ", 0) == 0)
+		GTEST_SKIP() << "user namespaces are not allowed here: " << r.err;
+	EXPECT_EQ(r.status, 125);
+	EXPECT_EQ(r.out, "");
+	EXPECT_EQ(r.err, "ombrel-run: cannot create a user and mount namespace (are unprivileged user "
+	                 "namespaces allowed on this system?): Operation not permitted\n");
+}

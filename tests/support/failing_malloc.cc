@@ -26,7 +26,7 @@ namespace {
 	std::atomic<unsigned long> calls { 0 };
 	unsigned long fail_at    = 0;
 	bool          fail_after = false;
-	char const   *count_file = nullptr;
+	char          count_file[4096];  /* a copy: the launcher wipes its environment */
 
 	unsigned long number(char const *text)
 	{
@@ -36,16 +36,27 @@ namespace {
 		return n;
 	}
 
-	__attribute__((constructor)) void read_settings()
+	/*
+	 * Read at the first call, not in a constructor: libraries initialised
+	 * before this one (libstdc++'s emergency pool for exceptions) allocate
+	 * first, and call 1 must be theirs. getenv allocates nothing.
+	 */
+	void read_settings()
 	{
+		static bool read = false;
+		if (read)
+			return;
+		read       = true;
 		fail_at    = number(getenv("VIREON_FAIL_MALLOC"));
 		fail_after = getenv("VIREON_FAIL_MALLOC_AFTER") != nullptr;
-		count_file = getenv("VIREON_MALLOC_COUNT");
+		if (char const *file = getenv("VIREON_MALLOC_COUNT"))
+			strncpy(count_file, file, sizeof(count_file) - 1);
 	}
 
 	__attribute__((destructor)) void write_count()
 	{
-		if (!count_file)
+		read_settings();
+		if (!count_file[0])
 			return;
 		char text[32];
 		int len = 0;
@@ -62,6 +73,7 @@ namespace {
 
 	bool fails()
 	{
+		read_settings();
 		unsigned long const n = ++calls;
 		if (fail_at == 0 || n < fail_at || (n > fail_at && !fail_after))
 			return false;

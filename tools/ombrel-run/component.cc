@@ -48,7 +48,7 @@ namespace {
 }
 
 
-int run_component(std::string const &path, Libc::Env &env, std::string &error)
+int load_component(std::string const &path, Component_entry &entry, std::string &error)
 {
 	struct stat st;
 	if (stat(path.c_str(), &st) != 0) {
@@ -77,16 +77,20 @@ int run_component(std::string const &path, Libc::Env &env, std::string &error)
 		return EXIT_NOT_LOADABLE;
 	}
 
-	using Construct = void (*)(Libc::Env &);
-	auto construct = (Construct)dlsym(handle, entry_symbol);
-	if (!construct) {
+	entry = (Component_entry)dlsym(handle, entry_symbol);
+	if (!entry) {
 		error = "'" + path + "' has no entry point Libc::Component::construct(Libc::Env&): "
 		        "a component links against vireon.lib.so";
 		return EXIT_NOT_LOADABLE;
 	}
+	return 0;
+}
 
+
+int run_component(Component_entry entry, Libc::Env &env, std::string &error)
+{
 	try {
-		construct(env);
+		entry(env);
 	}
 	catch (std::exception const &e) {
 		error = "an exception left the component's entry point: "

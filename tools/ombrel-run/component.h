@@ -9,9 +9,20 @@
 /* exit statuses after the conventions of env(1) */
 enum Exit_status { EXIT_LAUNCHER_FAILED = 125, EXIT_NOT_LOADABLE = 126, EXIT_NOT_FOUND = 127 };
 
+/* a loaded component's entry point, Libc::Component::construct(Libc::Env&) */
+using Component_entry = void (*)(Libc::Env &);
+
 /*
- * Load the component with every symbol bound now and call its entry
- * point with 'env'. Returns only when the component returned from its
- * entry point (0) or could not be started (its exit status, with 'error').
+ * Load the component with every symbol bound now, and with it every
+ * library it needs, as the host's loader finds them: done before any
+ * bind, so that no bind can choose the code that runs. 0 and 'entry', or
+ * the exit status and 'error' when it cannot be started.
  */
-int run_component(std::string const &path, Libc::Env &env, std::string &error);
+int load_component(std::string const &path, Component_entry &entry, std::string &error);
+
+/*
+ * Call the entry point with 'env'. Returns only when the component
+ * returned from it (0) or an exception left it (its exit status, with
+ * 'error').
+ */
+int run_component(Component_entry entry, Libc::Env &env, std::string &error);

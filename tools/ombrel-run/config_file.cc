@@ -8,6 +8,7 @@
 #include <xml/xml_node.h>
 
 #include <ombrel-run/config_file.h>
+#include <ombrel-run/config_trust.h>
 #include <ombrel-run/fd.h>
 #include <ombrel-run/read_all.h>
 
@@ -17,33 +18,98 @@ namespace {
 	constexpr unsigned long LIMIT = Ombrel::Xml_node::Token::MAX_TEXT_LEN;
 
 	char const too_large[] = "is 4 GiB or larger, more than a configuration can be";
+
+	std::string errno_text() { return strerror(errno); }
+
+	/* the configuration's file, and the directory it was found in when that is checked */
+	struct Opened
+	{
+		Fd          file, dir;
+		std::string dir_name;
+	};
+
+	/*
+	 * The file at 'path', opened without blocking: a FIFO without a
+	 * writer must not hold the launcher in open(2). A privileged launcher
+	 * opens the directory first and the file in it, not following a link
+	 * there, so that the directory it checks is the one that holds the file.
+	 */
+	bool open_config(std::string const &path, bool privileged, Opened &o, std::string &error)
+	{
+		int const flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+		if (!privileged) {
+			o.file = Fd(open(path.c_str(), flags));
+			if (!o.file.valid())
+				error = errno_text();
+			return o.file.valid();
+		}
+
+		size_t const slash = path.rfind('/');
+		std::string const name = slash == std::string::npos ? path : path.substr(slash + 1);
+		o.dir_name = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+
+		o.dir = Fd(open(o.dir_name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+		if (!o.dir.valid()) {
+			error = errno_text();
+			return false;
+		}
+		o.file = Fd(openat(o.dir.get(), name.empty() ? "." : name.c_str(), flags | O_NOFOLLOW));
+		if (!o.file.valid())
+			error = errno == ELOOP ? "is a symbolic link, which a privileged ombrel-run does not "
+			                         "follow; give the path it points to"
+			                       : errno_text();
+		return o.file.valid();
+	}
+
+	/* what is not a file, a pipe or a terminal is no configuration */
+	char const *not_readable(int fd, struct stat const &st)
+	{
+		if (S_ISDIR(st.st_mode))
+			return "is a directory, not a file";
+		if (S_ISBLK(st.st_mode))
+			return "is a block device, not a file, a pipe or a terminal";
+		/* /dev/zero, /dev/urandom and their kind never end; a terminal does */
+		if (S_ISCHR(st.st_mode) && !isatty(fd))
+			return "is a character device, not a file, a pipe or a terminal";
+		if (S_ISSOCK(st.st_mode))
+			return "is a socket, not a file, a pipe or a terminal";
+		return nullptr;
+	}
 }
 
 
-bool read_config(std::string const &path, std::vector<char> &text, std::string &error)
+bool read_config(std::string const &path, std::vector<char> &text, std::string &error,
+                 bool privileged)
 {
-	int const fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-	if (fd < 0) {
-		error = strerror(errno);
+	Opened opened;
+	if (path != "-" && !open_config(path, privileged, opened, error))
 		return false;
-	}
-	Fd const owned(fd != STDIN_FILENO ? fd : -1);
+	int const fd = path == "-" ? STDIN_FILENO : opened.file.get();
 
 	/* a file's size is known before a byte is read */
 	struct stat st;
 	if (fstat(fd, &st) != 0) {
-		error = strerror(errno);
+		error = errno_text();
 		return false;
 	}
 	if (S_ISREG(st.st_mode) && (unsigned long long)st.st_size >= LIMIT) {
 		error = too_large;
 		return false;
 	}
-
-	/* /dev/zero, /dev/urandom and their kind never end; a terminal does */
-	if (S_ISCHR(st.st_mode) && !isatty(fd)) {
-		error = "is a character device, not a file, a pipe or a terminal";
+	if (char const *why = not_readable(fd, st)) {
+		error = why;
 		return false;
+	}
+	if (opened.dir.valid() && !trusted_config(opened.dir.get(), opened.dir_name, fd, error))
+		return false;
+
+	/* opened without blocking, read as usual: a writer that is there is waited for */
+	if (fd != STDIN_FILENO) {
+		int const fl = fcntl(fd, F_GETFL);
+		if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+			error = errno_text();
+			return false;
+		}
 	}
 
 	try {
@@ -59,7 +125,7 @@ bool read_config(std::string const &path, std::vector<char> &text, std::string &
 			error = too_large;
 			return false;
 		case Read_end::ERROR:
-			error = strerror(errno);
+			error = errno_text();
 			return false;
 		}
 		return false;

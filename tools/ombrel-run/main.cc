@@ -13,11 +13,16 @@
 #include <platform/host.h>
 
 #include <ombrel-run/check/check_configuration.h>
+#include <ombrel-run/check/escape.h>
 #include <ombrel-run/check/print_report.h>
 #include <ombrel-run/component.h>
 #include <ombrel-run/config_file.h>
 #include <ombrel-run/binds/namespace_binds.h>
+#include <ombrel-run/launcher_environment.h>
 #include <ombrel-run/options.h>
+#include <ombrel-run/out_of_memory.h>
+#include <ombrel-run/privilege.h>
+#include <ombrel-run/stack_limit.h>
 
 #ifndef OMBREL_RUN_VERSION
 #define OMBREL_RUN_VERSION "unknown"
@@ -27,9 +32,11 @@ namespace {
 
 	unsigned long const max_run_warnings = 50;
 
+	/* the message's names (files, paths, options) may hold any byte: none
+	 * may end the line or reach the terminal as a control code */
 	int failure(std::string const &message, int status = EXIT_LAUNCHER_FAILED)
 	{
-		fprintf(stderr, "ombrel-run: %s\n", message.c_str());
+		fprintf(stderr, "ombrel-run: %s\n", printable(message).c_str());
 		return status;
 	}
 
@@ -57,7 +64,7 @@ static int launch(int argc, char **argv)
 
 	if (!error.empty()) {
 		fprintf(stderr, "ombrel-run: %s\nTry 'ombrel-run --help' for more information.\n",
-		        error.c_str());
+		        printable(error).c_str());
 		return EXIT_LAUNCHER_FAILED;
 	}
 	if (options.help) {
@@ -69,11 +76,13 @@ static int launch(int argc, char **argv)
 		return 0;
 	}
 
+	bool const privileged = running_privileged();
+
 	/* the configuration is checked before anything is loaded */
 	std::vector<char> config;
 	if (options.has_config) {
 		std::string const file = options.config == "-" ? "standard input" : options.config;
-		if (!read_config(options.config, config, error)) {
+		if (!read_config(options.config, config, error, privileged)) {
 			std::string const name = options.config == "-" ? file : "'" + file + "'";
 			/* a JSON reader is owed its document in any case */
 			if (options.check && options.json)
@@ -83,8 +92,9 @@ static int launch(int argc, char **argv)
 
 		/* a normal run lists no sub-nodes (but for the places of keys --env sets
 		 * again), no log lines and at most a screenful of warnings */
-		Check_limits const limits = options.check ? Check_limits { }
-		                                          : Check_limits { !options.env.empty(), max_run_warnings, false };
+		Check_limits limits = options.check ? Check_limits { }
+		                                    : Check_limits { !options.env.empty(), max_run_warnings, false };
+		limits.privileged = privileged;
 		Check_report report = check_configuration(file, config.data(), config.size(),
 		                                          STDERR_FILENO, limits);
 		if (report.status != Check_report::MALFORMED)
@@ -110,6 +120,16 @@ static int launch(int argc, char **argv)
 		Ombrel::Host::log_to(fd);
 	}
 
+	/* nothing of the launcher's environment reaches the component: not its
+	 * static constructors, not its /proc/PID/environ (what --env named is
+	 * copied by now) */
+	wipe_launcher_environment();
+
+	/* before any bind can cover the component or a library it needs */
+	Component_entry entry = nullptr;
+	if (int const status = load_component(options.component, entry, error))
+		return failure(error, status);
+
 	if (!enter_namespace_with_binds(options.binds, error))
 		return failure(error);
 
@@ -120,23 +140,30 @@ static int launch(int argc, char **argv)
 	bool const has_config = options.has_config || !options.env.empty();
 
 	Libc::Env env = has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
-	int const status = run_component(options.component, env, error);
+	int const status = run_component(entry, env, error);
 	if (!error.empty())
 		return failure(error, status);
 	return status;
 }
 
 
-int main(int argc, char **argv)
+int main(int argc, char **argv, char **envp)
 {
+	note_launcher_environment(envp);
+
 	if (!open_standard_descriptors())
 		return EXIT_LAUNCHER_FAILED;
 
+	/* a stack too small ends here with a message, not in SIGSEGV further down */
+	std::string error;
+	if (!stack_suffices(__builtin_frame_address(0), error))
+		return failure(error);
+
 	/* running out of memory anywhere in the launcher ends it with a message, never an abort */
-	static char const out_of_memory[] = "ombrel-run: out of memory\n";
+	end_out_of_memory_without_a_signal();
 	try { return launch(argc, argv); }
 	catch (std::bad_alloc const &) {
-		if (write(STDERR_FILENO, out_of_memory, sizeof(out_of_memory) - 1) < 0) { }
+		write_out_of_memory();
 	}
 	return EXIT_LAUNCHER_FAILED;
 }

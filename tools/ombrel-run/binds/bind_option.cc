@@ -71,10 +71,18 @@ bool parse_bind(std::string const &option, std::string const &arg, bool read_onl
 
 void add_bind(std::vector<Bind> &binds, Bind const &bind, std::string &error)
 {
-	for (Bind const &b : binds)
+	for (Bind const &b : binds) {
 		if (b.dst == bind.dst) {
 			error = "destination '" + bind.dst + "' given to two binds";
 			return;
 		}
+		/* a bind below a bind shows on top of it; one above would hide it */
+		if (b.dst.compare(0, bind.dst.size() + 1, bind.dst + "/") == 0) {
+			error = "destination '" + bind.dst + "' lies above the destination '" + b.dst
+			      + "' of an earlier bind: the second would hide the first (give the bind "
+			        "above first)";
+			return;
+		}
+	}
 	binds.push_back(bind);
 }

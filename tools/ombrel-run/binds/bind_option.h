@@ -20,5 +20,8 @@ struct Bind
 bool parse_bind(std::string const &option, std::string const &arg, bool read_only,
                 Bind &bind, std::string &error);
 
-/* 'bind' added to 'binds', or 'error': one bind per destination, a second would hide the first */
+/*
+ * 'bind' added to 'binds', or 'error': one bind per destination, and none above
+ * the destination of an earlier one, since a second would hide the first
+ */
 void add_bind(std::vector<Bind> &binds, Bind const &bind, std::string &error);

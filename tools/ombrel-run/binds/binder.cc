@@ -33,7 +33,7 @@ Fd Binder::_make_path(Destination_walk &walk, bool directory)
 		bool const last = i + 1 == walk.parts.size();
 		if (!_covers.own(dir))
 			refuse(outside_refusal(path));
-		dir = make_mount_point(dir, walk.parts[i], !last || directory, path);
+		dir = make_mount_point(dir, walk.parts[i], !last || directory, "'" + path + "'");
 	}
 	return dir;
 }

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <dirent.h>
@@ -26,6 +27,13 @@ namespace {
 			if (point.size() > prefix.size() && point.compare(0, prefix.size(), prefix) == 0)
 				return true;
 		return false;
+	}
+
+	/* how the kernel says that an overlay cannot lie on a directory or cannot be made here */
+	bool overlay_refused(int error)
+	{
+		return error == EINVAL || error == EPERM || error == EACCES || error == ENODEV
+		    || error == EOPNOTSUPP || error == ELOOP;
 	}
 
 	/* a tmpfs of ours, its root owned and moded like 'like' */
@@ -80,12 +88,14 @@ namespace {
 		Fd tmpfs = new_tmpfs(st, what);
 
 		for (std::string const &name : entry_names(dir, what)) {
+			std::string const entry_what = "'" + name + "' in " + what;
 			Fd const entry(openat(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+			if (!entry.valid() && errno == ENOENT)
+				continue;  /* vanished meanwhile */
 			struct stat entry_st;
 			if (!entry.valid() || fstat(entry.get(), &entry_st) != 0)
-				continue;  /* vanished meanwhile */
+				fail("cannot open " + entry_what);
 
-			std::string const entry_what = "'" + name + "' in " + what;
 			if (S_ISLNK(entry_st.st_mode)) {
 				char target[PATH_MAX];
 				ssize_t const n = readlinkat(entry.get(), "", target, sizeof(target) - 1);
@@ -142,7 +152,12 @@ Fd Covers::cover(Fd const &dir, std::string const &path)
 	Fd cover;
 	if (!mounts_below(path)) {
 		try { cover = cover_by_overlay(dir, st, what); }
-		catch (Failure const &) { /* a file system no overlay can lie on */ }
+		catch (Failure const &f) {
+			/* a file system no overlay can lie on, and only that: running out
+			 * of descriptors or memory is no reason to cover otherwise */
+			if (!overlay_refused(f.error))
+				throw;
+		}
 	}
 	if (!cover.valid())
 		cover = cover_entry_by_entry(dir, st, what);
@@ -153,8 +168,11 @@ Fd Covers::cover(Fd const &dir, std::string const &path)
 	struct statvfs fs;
 	if (fstatvfs(dir.get(), &fs) != 0)
 		fail("cannot look at '" + path + "'");
-	if (fs.f_flag & ST_RDONLY)
+	if (fs.f_flag & ST_RDONLY) {
 		_read_only.emplace_back(dup(cover.get()));
+		if (!_read_only.back().valid())
+			fail("cannot keep " + what + " to make it read-only");
+	}
 	return cover;
 }
 

@@ -6,10 +6,26 @@
 #include <cstring>
 #include <string>
 
-/* why a bind cannot be made, in words for the user */
-struct Failure { std::string message; };
+/* why a bind cannot be made, in words for the user, and the errno behind it if any */
+struct Failure
+{
+	std::string message;
+	int         error = 0;
+};
 
 [[noreturn]] inline void refuse(std::string const &message) { throw Failure { message }; }
 
+/* what the user can do about 'error', if anything, as words to append */
+inline std::string hint(int error)
+{
+	if (error == EMFILE)
+		return " (the limit on open files, 'ulimit -n', is too low for these binds)";
+	return "";
+}
+
 /* 'what' failed, for the reason errno holds */
-[[noreturn]] inline void fail(std::string const &what) { refuse(what + ": " + strerror(errno)); }
+[[noreturn]] inline void fail(std::string const &what)
+{
+	int const error = errno;
+	throw Failure { what + ": " + strerror(error) + hint(error), error };
+}

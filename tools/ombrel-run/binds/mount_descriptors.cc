@@ -103,21 +103,21 @@ Fd mount_new(Fd const &fs, unsigned attributes, std::string const &what)
 }
 
 
-Fd make_mount_point(Fd const &dir, std::string const &name, bool directory, std::string const &path)
+Fd make_mount_point(Fd const &dir, std::string const &name, bool directory, std::string const &what)
 {
 	bool const made = directory
 	                ? mkdirat(dir.get(), name.c_str(), 0700) == 0
 	                : Fd(openat(dir.get(), name.c_str(),
 	                            O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600)).valid();
 	if (!made)
-		fail("cannot create '" + path + "'");
+		fail("cannot create " + what);
 
 	/* the same modes whatever the umask */
 	if (fchmodat(dir.get(), name.c_str(), directory ? 0755 : 0644, 0) != 0)
-		fail("cannot set the mode of '" + path + "'");
+		fail("cannot set the mode of " + what);
 
 	Fd at = open_beneath(dir, name, RESOLVE_NO_XDEV);
 	if (!at.valid())
-		fail("cannot open '" + path + "'");
+		fail("cannot open " + what);
 	return at;
 }

@@ -37,6 +37,6 @@ Fd mount_new(Fd const &fs, unsigned attributes, std::string const &what);
 
 /*
  * An empty file or directory 'name' made in 'dir' to mount on, moded
- * 0644 or 0755 whatever the umask; 'path' names it in messages
+ * 0644 or 0755 whatever the umask; 'what' names it in messages
  */
-Fd make_mount_point(Fd const &dir, std::string const &name, bool directory, std::string const &path);
+Fd make_mount_point(Fd const &dir, std::string const &name, bool directory, std::string const &what);

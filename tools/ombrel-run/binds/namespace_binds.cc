@@ -80,8 +80,11 @@ bool enter_namespace_with_binds(std::vector<Bind> const &binds, std::string &err
 		}
 
 		Binder binder;
-		for (size_t i = 0; i < binds.size(); i++)
+		/* each source closed once mounted, so that many binds fit the descriptor limit */
+		for (size_t i = 0; i < binds.size(); i++) {
 			binder.bind(binds[i], sources[i]);
+			sources[i] = Fd();
+		}
 		binder.finish();
 
 		/* the working directory, found again through the new mounts */

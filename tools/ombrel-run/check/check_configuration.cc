@@ -11,6 +11,7 @@
 #include <ombrel-run/check/config_problem.h>
 #include <ombrel-run/check/element_problem.h>
 #include <ombrel-run/check/escape.h>
+#include <ombrel-run/check/loader_variables.h>
 #include <ombrel-run/check/message.h>
 #include <ombrel-run/check/near_miss.h>
 #include <ombrel-run/check/passed_over.h>
@@ -280,7 +281,7 @@ namespace {
 
 
 	/* what only the built strings show, told in document order */
-	void check_texts(Warnings &c, std::vector<Taken> const &taken)
+	void check_texts(Warnings &c, std::vector<Taken> const &taken, bool privileged)
 	{
 		Check_report const &report = c.report;
 		std::unordered_map<std::string_view, Place> keys;
@@ -299,6 +300,7 @@ namespace {
 				continue;
 
 			std::string_view const key = std::string_view(entry).substr(0, entry.find('='));
+			tell_code_loading_variable(c, n.at, Sub_node::slot(n.vector, n.index), key, privileged);
 			if (key.empty())
 				c.warn(n.at, cat({ Sub_node::slot(n.vector, n.index), " is ", quoted(entry), ": its key is empty" }));
 			else if (auto const [first, added] = keys.emplace(key, n.at); !added)
@@ -363,7 +365,7 @@ Check_report check_configuration(std::string const &file, char const *text,
 	}
 
 	size_t const walked = report.diagnostics.size();
-	check_texts(c, walk.taken);
+	check_texts(c, walk.taken, limits.privileged);
 
 	/* the builder logs only while it fills the vectors, which it does
 	 * not when nothing takes a slot */

@@ -27,6 +27,8 @@ struct Check_limits
 	bool          builder_log    = true;  /* the lines the builder writes, in 'log': the
 	                                         * builder runs; without, argv and environ
 	                                         * come from the sub-nodes' texts */
+	bool          privileged     = false; /* the run has rights beyond its user's: variables
+	                                       * that make a process load code are told */
 };
 
 /* 'file' names the text in messages; the builder's log is handed back to

@@ -11,5 +11,16 @@
  */
 std::string quoted(std::string_view s);
 
+/* the same escapes without the quotes: for names in messages, such as a
+ * file's, so that no byte of one can end a line or drive a terminal */
+std::string visible(std::string_view s);
+
+/*
+ * The last guard of a message made of pieces, some escaped already: every
+ * byte outside printable ASCII escaped as above, the rest (backslashes and
+ * quotes too) left as it is, so that escaping twice changes nothing
+ */
+std::string printable(std::string_view s);
+
 /* two lower-case hex digits per byte */
 std::string hex(std::string_view s);

@@ -27,7 +27,8 @@ namespace {
 		/* processing instructions, the XML declaration among them */
 		if (at + 1 < w.end && at[1] == '?')
 			return;
-		if (w.full()) {
+		/* the problem lies inside the tag, not before it */
+		if (w.counted_only(w.locator.at(at))) {
 			w.report.unlisted_warnings++;
 			return;
 		}

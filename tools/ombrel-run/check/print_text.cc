@@ -5,7 +5,7 @@ namespace {
 
 	std::string located(std::string const &file, Place const &at)
 	{
-		return file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": ";
+		return visible(file) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": ";
 	}
 
 	/* the last 'from_options' strings came from the command line */
@@ -24,7 +24,7 @@ namespace {
 
 std::string diagnostic_line(std::string const &file, Diagnostic const &d)
 {
-	std::string line = "ombrel-run: " + file + ":";
+	std::string line = "ombrel-run: " + visible(file) + ":";
 	if (d.at.known())
 		line += std::to_string(d.at.line) + ":" + std::to_string(d.at.column) + ":";
 	line += d.severity == Diagnostic::ERROR ? " error: " : " warning: ";
@@ -41,7 +41,7 @@ void print_diagnostics(Check_report const &report, FILE *out)
 		fprintf(out, "%s\n", diagnostic_line(report.file, d).c_str());
 	if (report.unlisted_warnings)
 		fprintf(out, "ombrel-run: %s: warning: %lu more warnings not shown; --check shows them all\n",
-		        report.file.c_str(), report.unlisted_warnings);
+		        visible(report.file).c_str(), report.unlisted_warnings);
 }
 
 

@@ -5,6 +5,7 @@
  * hostile text can hold one every few bytes, and counted beyond it
  */
 
+#include <algorithm>
 #include <string>
 
 #include <ombrel-run/check/check_report.h>
@@ -23,19 +24,42 @@ struct Warnings
 	/* beyond the limit, warnings are counted only */
 	bool full() const { return max && report.diagnostics.size() >= max; }
 
+	static bool earlier(Place const &a, Place const &b)
+	{
+		return a.line != b.line ? a.line < b.line : a.column < b.column;
+	}
+
+	/* whether a warning at 'at' is counted only: the warnings are not told
+	 * in document order, yet a limited list holds the first ones */
+	bool counted_only(Place const &at) const
+	{
+		return full() && !earlier(at, report.diagnostics.back().at);
+	}
+
 	void warn(Place const &at, std::string message, std::string hint = "")
 	{
-		if (full())
+		Diagnostic d { Diagnostic::WARNING, at, std::move(message), std::move(hint) };
+		if (!max) {
+			report.diagnostics.push_back(std::move(d));
+			return;
+		}
+		if (counted_only(at)) {
 			report.unlisted_warnings++;
-		else
-			report.diagnostics.push_back({ Diagnostic::WARNING, at, std::move(message), std::move(hint) });
+			return;
+		}
+
+		/* kept in document order, after those at the same place */
+		auto &list = report.diagnostics;
+		list.insert(std::upper_bound(list.begin(), list.end(), at,
+			[] (Place const &p, Diagnostic const &e) { return earlier(p, e.at); }), std::move(d));
+		if (list.size() > max) {
+			list.pop_back();
+			report.unlisted_warnings++;
+		}
 	}
 
 	void warn(char const *at, std::string message, std::string hint = "")
 	{
-		if (full())
-			report.unlisted_warnings++;
-		else
-			warn(locator.at(at), std::move(message), std::move(hint));
+		warn(locator.at(at), std::move(message), std::move(hint));
 	}
 };

@@ -1,0 +1,43 @@
+#include <ombrel-run/check/escape.h>
+#include <ombrel-run/check/loader_variables.h>
+#include <ombrel-run/check/message.h>
+
+namespace {
+
+	/* what glibc removes for privileged programs, LD_ aside, and Qt's paths */
+	constexpr std::string_view choosing_code[] = {
+		"GCONV_PATH", "GETCONF_DIR", "HOSTALIASES", "LOCALDOMAIN", "LOCPATH",
+		"MALLOC_TRACE", "NIS_PATH", "NLSPATH", "RESOLV_HOST_CONF", "RES_OPTIONS",
+		"TMPDIR", "TZDIR",
+		"QT_PLUGIN_PATH", "QT_QPA_PLATFORM_PLUGIN_PATH", "QT_QPA_GENERIC_PLUGINS",
+		"QML2_IMPORT_PATH", "QML_IMPORT_PATH",
+	};
+
+	bool chooses_code(std::string_view key)
+	{
+		for (std::string_view name : choosing_code)
+			if (key == name)
+				return true;
+		return false;
+	}
+}
+
+
+void tell_code_loading_variable(Warnings &w, Place const &at, std::string_view slot,
+                                std::string_view key, bool privileged)
+{
+	std::string const name = quoted(key);
+
+	if (key.starts_with("LD_")) {
+		w.warn(at, cat({ slot, " sets ", name, ", which the loader reads only when a program "
+		                 "starts: it does not act on the component, only on programs the "
+		                 "component starts" }),
+		       "link what the component needs (a RUNPATH finds it), or load it with dlopen");
+		return;
+	}
+	if (privileged && chooses_code(key))
+		w.warn(at, cat({ slot, " sets ", name, ", which makes a process load code or read files "
+		                 "that its value names: here they are chosen by the configuration and "
+		                 "used with the launcher's privileges" }),
+		       "leave it out, or run ombrel-run without privileges");
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+/*
+ * Whom a configuration file is trusted from when the launcher runs
+ * privileged: the configuration chooses what runs with the launcher's
+ * rights, so only root and the real user may be able to change it, the
+ * rule sshd's StrictModes, sudo and cron apply to their files.
+ */
+
+#include <string>
+
+/*
+ * The file open on 'fd', found in the directory open on 'dir_fd' (named
+ * 'dir' in messages): refused, with 'error' saying why and how to mend
+ * it, when it is not owned by root or the real user, when its group or
+ * others can write it, or when the directory is not owned by them or
+ * others can write it and it has no sticky bit
+ */
+bool trusted_config(int dir_fd, std::string const &dir, int fd, std::string &error);

@@ -1,0 +1,11 @@
+#pragma once
+
+/* Whether the launcher runs with rights beyond those of whoever started it */
+
+/*
+ * True when the effective user is root or any capability is effective:
+ * then a configuration chooses what runs with those rights, so what may
+ * choose it is narrowed (the configuration file's owner and modes, and
+ * the variables that make a process load code)
+ */
+bool running_privileged();
