@@ -1,3 +1,6 @@
+# Where the test runner lies, beside this file
+set(_vireon_component_dir "${CMAKE_CURRENT_LIST_DIR}")
+
 # vireon_add_component(NAME SOURCES source...)
 #
 # Builds NAME.lib.so, a component: a shared object holding the
@@ -104,4 +107,64 @@ function(_vireon_component_runpath name)
 		list(APPEND entries "${CMAKE_INSTALL_FULL_LIBDIR}")
 	endif()
 	set_target_properties(${name} PROPERTIES INSTALL_RPATH "${entries}")
+endfunction()
+
+# vireon_add_component_test(NAME COMPONENT target CONFIG file.xml
+#                           [EXPECT_STATUS status] [EXPECT_OUTPUT regex]
+#                           [OPTIONS launcher-option...])
+#
+# Registers the CTest test NAME: ombrel-run --strict --config file.xml
+# [OPTIONS] target's file, through the ombrel-run of the installed package
+# (or of the build that vireon is part of). It passes when the launcher
+# exits with EXPECT_STATUS (0 by default) and, given EXPECT_OUTPUT, the
+# component's standard output matches the regular expression. --strict
+# makes a configuration that draws a warning fail the test. CONFIG is
+# relative to the current source directory.
+function(vireon_add_component_test name)
+	cmake_parse_arguments(PARSE_ARGV 1 ARG "" "COMPONENT;CONFIG;EXPECT_STATUS;EXPECT_OUTPUT" "OPTIONS")
+	set(usage "call it as vireon_add_component_test(${name} COMPONENT target CONFIG file.xml "
+	          "[EXPECT_STATUS status] [EXPECT_OUTPUT regex] [OPTIONS launcher-option...])")
+	if(ARG_UNPARSED_ARGUMENTS)
+		message(FATAL_ERROR "vireon_add_component_test(${name}): unexpected arguments "
+			"'${ARG_UNPARSED_ARGUMENTS}'; " ${usage})
+	endif()
+	if(NOT ARG_COMPONENT OR NOT TARGET "${ARG_COMPONENT}")
+		message(FATAL_ERROR "vireon_add_component_test(${name}): COMPONENT '${ARG_COMPONENT}' is no "
+			"target; name one made by vireon_add_component; " ${usage})
+	endif()
+	if(NOT ARG_CONFIG)
+		message(FATAL_ERROR "vireon_add_component_test(${name}): no CONFIG given; " ${usage})
+	endif()
+	if(NOT DEFINED ARG_EXPECT_STATUS)
+		set(ARG_EXPECT_STATUS 0)
+	endif()
+	set(has_expect_output OFF)
+	if(DEFINED ARG_EXPECT_OUTPUT)
+		set(has_expect_output ON)
+	endif()
+	get_filename_component(config "${ARG_CONFIG}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+
+	if(TARGET vireon::ombrel-run)
+		set(launcher vireon::ombrel-run)
+	else()
+		set(launcher ombrel-run)
+	endif()
+
+	# the test's settings as a script the runner reads: any regular
+	# expression, any file name, written as bracket arguments
+	set(settings "${CMAKE_CURRENT_BINARY_DIR}/vireon_component_tests/${name}-$<CONFIG>.cmake")
+	set(b "[==[")
+	set(e "]==]")
+	file(GENERATE OUTPUT "${settings}" CONTENT
+"set(launcher ${b}$<TARGET_FILE:${launcher}>${e})
+set(component ${b}$<TARGET_FILE:${ARG_COMPONENT}>${e})
+set(config ${b}${config}${e})
+set(options ${b}${ARG_OPTIONS}${e})
+set(expect_status ${b}${ARG_EXPECT_STATUS}${e})
+set(expect_output ${b}${ARG_EXPECT_OUTPUT}${e})
+set(has_expect_output ${has_expect_output})
+")
+	add_test(NAME ${name}
+		COMMAND ${CMAKE_COMMAND} "-DSETTINGS=${settings}" -P "${_vireon_component_dir}/VireonComponentTest.cmake")
+	set_tests_properties(${name} PROPERTIES REQUIRED_FILES "${config}")
 endfunction()

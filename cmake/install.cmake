@@ -15,24 +15,25 @@ set_target_properties(ombrel-run PROPERTIES
 	RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR})
 set_target_properties(vireon ombrel_platform ombrel-run PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 
+# Two parts, packaged apart: 'runtime' (the launcher, the libraries, the
+# man page, the example) and 'development' (headers, the CMake package,
+# vireon.pc, the platform's link for linking plug-ins).
 install(TARGETS vireon ombrel_platform ombrel-run vireon_base vireon_xml vireon_platform_headers
 	EXPORT vireonTargets
-	RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-	LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+	RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+	LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development)
 
 # Users include the headers as <vireon/xml/xml_node.h>. The headers
 # include each other as in the source tree (<xml/token.h>,
 # <base/output.h>), so include/vireon is on the targets' and pkg-config's
 # path as well.
-install(DIRECTORY base/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vireon/base
-	FILES_MATCHING PATTERN "*.h")
-install(DIRECTORY platform/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vireon/platform
-	FILES_MATCHING PATTERN "*.h")
-install(DIRECTORY xml/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vireon/xml
-	FILES_MATCHING PATTERN "*.h")
+foreach(folder base platform xml)
+	install(DIRECTORY ${folder}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vireon/${folder}
+		COMPONENT development FILES_MATCHING PATTERN "*.h")
+endforeach()
 
 set(config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vireon)
-install(EXPORT vireonTargets NAMESPACE vireon:: DESTINATION ${config_dir})
+install(EXPORT vireonTargets NAMESPACE vireon:: DESTINATION ${config_dir} COMPONENT development)
 configure_package_config_file(cmake/vireonConfig.cmake.in
 	${CMAKE_CURRENT_BINARY_DIR}/vireonConfig.cmake INSTALL_DESTINATION ${config_dir})
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/vireonConfigVersion.cmake
@@ -41,44 +42,48 @@ install(FILES
 	${CMAKE_CURRENT_BINARY_DIR}/vireonConfig.cmake
 	${CMAKE_CURRENT_BINARY_DIR}/vireonConfigVersion.cmake
 	cmake/VireonComponent.cmake
-	DESTINATION ${config_dir})
+	cmake/VireonComponentTest.cmake
+	DESTINATION ${config_dir} COMPONENT development)
 
-# pkg-config, relocatable: the prefix is found from the .pc file's place
+# pkg-config: the prefix is the one installed to, as --prefix, DESTDIR
+# aside, gives it at installation, normalised: pkg-config leaves out
+# system directories such as -I/usr/include only when they are written
+# as such. (Moved elsewhere, 'pkg-config --define-prefix' finds the
+# prefix from the file's place.)
 set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-file(RELATIVE_PATH pc_to_prefix ${CMAKE_INSTALL_PREFIX}/${pc_dir} ${CMAKE_INSTALL_PREFIX})
-string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
-configure_file(cmake/vireon.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vireon.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vireon.pc DESTINATION ${pc_dir})
+configure_file(cmake/vireon.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vireon.pc.in @ONLY)
+install(CODE "
+	get_filename_component(pc_prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
+	file(READ \"${CMAKE_CURRENT_BINARY_DIR}/vireon.pc.in\" pc_text)
+	string(REPLACE \"%PREFIX%\" \"\${pc_prefix}\" pc_text \"\${pc_text}\")
+	file(WRITE \"${CMAKE_CURRENT_BINARY_DIR}/pc/vireon.pc\" \"\${pc_text}\")
+	file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${pc_dir}\" TYPE FILE
+		FILES \"${CMAKE_CURRENT_BINARY_DIR}/pc/vireon.pc\")"
+	COMPONENT development)
 
-install(FILES LICENSE CHANGELOG.md README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES LICENSE CHANGELOG.md README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
 
-# the launcher's man page, made from its --help and --version
+# the launcher's man page: its --help and --version, with the sections
+# of ombrel-run.h2m, compressed as installed man pages are
 find_program(VIREON_HELP2MAN help2man)
-if(VIREON_HELP2MAN)
+find_program(VIREON_GZIP gzip)
+if(VIREON_HELP2MAN AND VIREON_GZIP)
+	set(man_source ${PROJECT_SOURCE_DIR}/tools/ombrel-run/ombrel-run.h2m)
 	set(man_page ${CMAKE_CURRENT_BINARY_DIR}/ombrel-run.1)
-	add_custom_command(OUTPUT ${man_page}
-		COMMAND ${VIREON_HELP2MAN} --no-info --section=1
+	add_custom_command(OUTPUT ${man_page}.gz
+		COMMAND ${VIREON_HELP2MAN} --no-info --section=1 --include=${man_source}
 			"--name=start an Ombrel component on Linux, as the framework does"
 			--output=${man_page} $<TARGET_FILE:ombrel-run>
-		DEPENDS ombrel-run
+		COMMAND ${VIREON_GZIP} -9nf ${man_page}
+		DEPENDS ombrel-run ${man_source}
 		COMMENT "Making the man page of ombrel-run")
-	add_custom_target(man_page ALL DEPENDS ${man_page})
-	install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+	add_custom_target(man_page ALL DEPENDS ${man_page}.gz)
+	install(FILES ${man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 endif()
 vireon_part("man page of ombrel-run" "${VIREON_HELP2MAN}" "help2man not found: bash .ci/install-deps --package")
 
-# cpack -G DEB: the installation above as a Debian package; a user's
+# cpack -G DEB: the installation above as Debian packages; a user's
 # project that builds vireon inside it keeps its own packaging
-if(NOT PROJECT_IS_TOP_LEVEL)
-	return()
+if(PROJECT_IS_TOP_LEVEL)
+	include(cmake/package.cmake)
 endif()
-set(CPACK_PACKAGE_NAME vireon)
-set(CPACK_PACKAGE_VENDOR "the vireon developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Starts Qt applications as components of the Ombrel framework")
-set(CPACK_PACKAGE_CONTACT "vireon developers <vireon@localhost>")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
-include(CPack)

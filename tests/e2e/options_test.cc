@@ -47,8 +47,10 @@ TEST(Launcher, help_and_version)
 {
 	Process_result const help = run({ "--help" });
 	EXPECT_EQ(help.status, 0);
-	EXPECT_EQ(help.out.rfind("Usage: ombrel-run [--config FILE|-] [--env KEY[=VALUE]]... [--log FILE|-]\n"
-	                         "                  [--bind|--ro-bind SRC:DST]... [--strict] COMPONENT\n", 0), 0u);
+	EXPECT_EQ(help.out.rfind("Usage: ombrel-run [--config FILE|-] [--env KEY[=VALUE]]... [--log FILE|-] "
+	                         "[--bind|--ro-bind SRC:DST]... [--strict] COMPONENT\n"
+	                         "  or:  ombrel-run --check [--json] --config FILE|- [--env KEY[=VALUE]]... "
+	                         "[COMPONENT]\n", 0), 0u);
 
 	Process_result const version = run({ "--version" });
 	EXPECT_EQ(version.status, 0);
@@ -58,10 +60,11 @@ TEST(Launcher, help_and_version)
 TEST(Launcher, check_loads_no_component)
 {
 	Temp_file const config("<config><arg value=\"x\"/></config>");
-	Process_result const r = run({ "--check", "--config", config.path, "/nonexistent/component.lib.so" });
+	Process_result const r = run({ "--check", "--config", config.path, report });
 	EXPECT_EQ(r.status, 0) << r.err;
 	EXPECT_EQ(r.err, "");
 	EXPECT_NE(r.out.find("  argv[0] = \"x\"\n"), std::string::npos) << r.out;
+	EXPECT_EQ(r.out, run({ "--check", "--config", config.path }).out) << "the component ran";
 }
 
 TEST(Launcher, check_of_an_unreadable_configuration)

@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
-# Makes the Debian package with cpack, unpacks it into a scratch root and
-# starts the example component from there with the packaged launcher.
+# Unpacks the Debian packages deb_build.sh made into a scratch root, checks
+# which package holds what, and starts the example component from there
+# with the packaged launcher.
 build_dir=$1
 source "$(dirname "$0")/common.sh"
 
-cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" > "$scratch/cpack.log" \
-	|| { cat "$scratch/cpack.log" >&2; exit 1; }
-deb=$(ls "$scratch"/out/*.deb)
-dpkg-deb --info "$deb" | grep -E "Package|Version|Depends"
-dpkg-deb -x "$deb" "$scratch/root"
-
-for file in usr/bin/ombrel-run usr/include/vireon/xml/xml_node.h usr/include/vireon/platform/libc_env.h \
-            usr/share/man/man1/ombrel-run.1 usr/share/doc/vireon/LICENSE; do
-	[[ -e "$scratch/root/$file" ]] || { echo "the package lacks /$file" >&2; exit 1; }
+multiarch=usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+for package in vireon vireon-dev; do
+	deb=$(ls "$build_dir"/debian-packages/${package}_*.deb)
+	dpkg-deb --info "$deb" | grep -E "Package|Version|Depends"
+	dpkg-deb -x "$deb" "$scratch/$package"
+	dpkg-deb -x "$deb" "$scratch/root"
 done
-[[ -n $(find "$scratch/root" -name vireon.pc) ]] || { echo "the package lacks vireon.pc" >&2; exit 1; }
+
+# in_package PACKAGE FILE...: each FILE is in PACKAGE
+in_package() {
+	local package=$1 file; shift
+	for file; do
+		[[ -e "$scratch/$package/$file" || -L "$scratch/$package/$file" ]] \
+			|| { echo "$package lacks /$file" >&2; exit 1; }
+	done
+}
+in_package vireon usr/bin/ombrel-run "$multiarch/vireon.lib.so" "$multiarch/libombrel_platform.so.0" \
+	usr/share/man/man1/ombrel-run.1.gz usr/share/doc/vireon/LICENSE usr/share/doc/vireon/copyright \
+	usr/share/doc/vireon/changelog.gz
+in_package vireon-dev usr/include/vireon/xml/xml_node.h usr/include/vireon/platform/libc_env.h \
+	"$multiarch/pkgconfig/vireon.pc" "$multiarch/cmake/vireon/vireonConfig.cmake" \
+	"$multiarch/libombrel_platform.so" usr/share/doc/vireon-dev/copyright
+[[ ! -L "$scratch/vireon/$multiarch/libombrel_platform.so" ]] \
+	|| { echo "the runtime package holds the development link libombrel_platform.so" >&2; exit 1; }
 
 # the unpacked tree runs anywhere: its RUNPATHs are relative to the files
 while read -r file; do

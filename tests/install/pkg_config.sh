@@ -5,10 +5,20 @@ build_dir=$1
 source_dir=$(cd "$(dirname "$0")" && pwd)
 source "$source_dir/common.sh"
 
-cmake --install "$build_dir" --prefix "$scratch/prefix" > /dev/null
+# a prefix written with a '..', which the flags must not repeat: pkg-config
+# leaves out system directories only when written plainly
+mkdir "$scratch/elsewhere"
+cmake --install "$build_dir" --prefix "$scratch/elsewhere/../prefix" > /dev/null
 export PKG_CONFIG_PATH=$(dirname "$(find "$scratch/prefix" -name vireon.pc)")
 
 flags=$(pkg-config --cflags --libs vireon)
+for flag in $flags; do
+	if [[ $flag =~ (^|/|,)\.\.?(/|$) ]]; then
+		echo "pkg-config --cflags --libs vireon: '$flag' is not a normalised path: $flags" >&2
+		exit 1
+	fi
+done
+[[ $flags == *"-I$scratch/prefix/include "* ]] || { echo "unexpected flags: $flags" >&2; exit 1; }
 c++ -std=c++20 -shared -fPIC -o "$scratch/greeter.lib.so" "$source_dir/consumer/greeter.cc" $flags
 c++ -std=c++20 -shared -fPIC -o "$scratch/plugin.so" "$source_dir/consumer/plugin.cc" $(pkg-config --cflags vireon)
 

@@ -16,6 +16,7 @@
 #include <ombrel-run/check/escape.h>
 #include <ombrel-run/check/print_report.h>
 #include <ombrel-run/component.h>
+#include <ombrel-run/component_file.h>
 #include <ombrel-run/config_file.h>
 #include <ombrel-run/binds/namespace_binds.h>
 #include <ombrel-run/launcher_environment.h>
@@ -38,6 +39,15 @@ namespace {
 	{
 		fprintf(stderr, "ombrel-run: %s\n", printable(message).c_str());
 		return status;
+	}
+
+	/* 0 when all that was printed reached standard output (a full disk
+	 * or a closed pipe would otherwise pass in silence) */
+	int written_out()
+	{
+		if (fflush(stdout) == 0 && !ferror(stdout))
+			return 0;
+		return failure(std::string("cannot write to standard output: ") + strerror(errno));
 	}
 
 	/*
@@ -69,11 +79,11 @@ static int launch(int argc, char **argv)
 	}
 	if (options.help) {
 		fputs(usage_text, stdout);
-		return 0;
+		return written_out();
 	}
 	if (options.version) {
 		printf("ombrel-run (vireon) %s\n", OMBREL_RUN_VERSION);
-		return 0;
+		return written_out();
 	}
 
 	bool const privileged = running_privileged();
@@ -101,6 +111,10 @@ static int launch(int argc, char **argv)
 			add_env_options(report, options.env, limits.max_warnings);
 		if (options.check) {
 			(options.json ? print_json_report : print_text_report)(report, stdout);
+			/* the component is looked at, never loaded */
+			if (!options.component.empty())
+				if (int const status = check_component_file(options.component, error))
+					return failure(error, status);
 			return report.status;
 		}
 
