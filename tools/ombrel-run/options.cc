@@ -56,7 +56,8 @@ char const usage_text[] =
 	"Exit status: the component's, or 125 when ombrel-run fails, 126 when the\n"
 	"component cannot be loaded or has no entry point, 127 when it does not exist.\n"
 	"With --check: 0 when nothing is worth a warning, 1 when something is, 125\n"
-	"when the configuration is malformed or unreadable.\n";
+	"when the configuration is malformed or unreadable; 126 or 127 as above\n"
+	"when COMPONENT is given, which is looked at but never loaded.\n";
 
 
 namespace {
