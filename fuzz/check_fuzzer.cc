@@ -138,9 +138,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 	}
 	FUZZ_CHECK(limited.argv == report.argv && limited.environ == report.environ, "vectors differ");
 
-	/* the JSON report parses whatever the bytes, and the text report prints */
-	nlohmann::json const json = nlohmann::json::parse(printed(print_json_report, report));
+	/* the JSON report parses whatever the bytes, laid out as the document it
+	 * streams would be dumped, and the text report prints */
+	std::string const streamed = printed(print_json_report, report);
+	nlohmann::ordered_json const json = nlohmann::ordered_json::parse(streamed);
 	FUZZ_CHECK(json.at("status") == (int)report.status, "JSON status");
+	FUZZ_CHECK(json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n" == streamed,
+	           "the streamed JSON is not laid out as its document");
 	printed(print_text_report, report);
 
 	if (!built.configured) {

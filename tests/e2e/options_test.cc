@@ -60,10 +60,11 @@ TEST(Launcher, help_and_version)
 TEST(Launcher, check_loads_no_component)
 {
 	Temp_file const config("<config><arg value=\"x\"/></config>");
-	Process_result const r = run({ "--check", "--config", config.path, "/nonexistent/component.lib.so" });
+	Process_result const r = run({ "--check", "--config", config.path, report });
 	EXPECT_EQ(r.status, 0) << r.err;
 	EXPECT_EQ(r.err, "");
 	EXPECT_NE(r.out.find("  argv[0] = \"x\"\n"), std::string::npos) << r.out;
+	EXPECT_EQ(r.out, run({ "--check", "--config", config.path }).out) << "the component ran";
 }
 
 TEST(Launcher, check_of_an_unreadable_configuration)

@@ -16,6 +16,7 @@
 #include <ombrel-run/check/escape.h>
 #include <ombrel-run/check/print_report.h>
 #include <ombrel-run/component.h>
+#include <ombrel-run/component_file.h>
 #include <ombrel-run/config_file.h>
 #include <ombrel-run/binds/namespace_binds.h>
 #include <ombrel-run/launcher_environment.h>
@@ -117,6 +118,10 @@ static int launch(int argc, char **argv)
 			add_env_options(report, options.env, limits.max_warnings);
 		if (options.check) {
 			(options.json ? print_json_report : print_text_report)(report, stdout);
+			/* the component is looked at, never loaded */
+			if (!options.component.empty())
+				if (int const status = check_component_file(options.component, error))
+					return failure(error, status);
 			return report.status;
 		}
 

@@ -38,6 +38,16 @@ char const usage_text[] =
 	"The component's arguments and environment come from the <arg value=\"...\"/>\n"
 	"and <env key=\"...\" value=\"...\"/> elements of its configuration; nothing of\n"
 	"ombrel-run's own environment is inherited but what --env names.\n"
+	"\n"	"A configuration is as powerful as the environment of whoever runs ombrel-run:\n"
+	"its <env> entries can make the component load code. Run privileged (as root\n"
+	"or with any capability), ombrel-run refuses a --config FILE that anyone but\n"
+	"root and the real user could change (its owner, its group- or world-writable\n"
+	"mode, its directory's owner and mode, as sshd, sudo and cron check theirs);\n"
+	"--config - is the caller's own choice and always accepted. The variables that\n"
+	"make a process load code or read files they name (GCONV_PATH, TZDIR,\n"
+	"QT_PLUGIN_PATH and the others privileged programs drop) draw a warning when\n"
+	"privileged, which --strict refuses; LD_ variables draw one in every run, as\n"
+	"they never act on the component itself.\n"
 	"\n"
 	"Warnings and errors about the configuration name FILE:LINE:COLUMN, the\n"
 	"column counting bytes from 1; normal runs print the warnings on standard\n"
@@ -46,7 +56,8 @@ char const usage_text[] =
 	"Exit status: the component's, or 125 when ombrel-run fails, 126 when the\n"
 	"component cannot be loaded or has no entry point, 127 when it does not exist.\n"
 	"With --check: 0 when nothing is worth a warning, 1 when something is, 125\n"
-	"when the configuration is malformed or unreadable.\n";
+	"when the configuration is malformed or unreadable; 126 or 127 as above\n"
+	"when COMPONENT is given, which is looked at but never loaded.\n";
 
 
 namespace {

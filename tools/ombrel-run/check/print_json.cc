@@ -1,76 +1,209 @@
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include <ombrel-run/check/escape.h>
 #include <ombrel-run/check/print_report.h>
 
-using nlohmann::ordered_json;
-
 namespace {
 
-	/* configuration bytes need not be UTF-8: the text with every invalid
-	 * sequence replaced by U+FFFD when written, and the bytes themselves */
-	ordered_json bytes(std::string const &s)
+	/*
+	 * One JSON document written as it goes, laid out as nlohmann's
+	 * dump(2) lays out the same document, without building it first: a
+	 * report on a large configuration is written in a fixed amount of
+	 * memory beyond the report itself. Containers nest only a few deep.
+	 */
+	class Json_stream
 	{
-		return { { "text", s }, { "hex", hex(s) } };
+		private:
+
+			FILE    *_out;
+			unsigned _depth = 0;
+			bool     _empty[8] { };  /* the container at each depth has no member yet */
+
+			void _indent(unsigned depth)
+			{
+				for (unsigned i = 0; i < 2 * depth; i++)
+					putc(' ', _out);
+			}
+
+			/* in front of each member of the innermost container */
+			void _member()
+			{
+				if (_depth == 0)
+					return;
+				fputs(_empty[_depth] ? "\n" : ",\n", _out);
+				_empty[_depth] = false;
+				_indent(_depth);
+			}
+
+			void _open(char bracket)
+			{
+				putc(bracket, _out);
+				_empty[++_depth] = true;
+			}
+
+		public:
+
+			explicit Json_stream(FILE *out) : _out(out) { }
+
+			Json_stream &key(char const *name)
+			{
+				_member();
+				fprintf(_out, "\"%s\": ", name);
+				_pending_value = true;
+				return *this;
+			}
+
+			void begin_object() { _value_start(); _open('{'); }
+			void begin_array()  { _value_start(); _open('['); }
+
+			void end(char bracket)
+			{
+				if (!_empty[_depth]) {
+					putc('\n', _out);
+					_indent(_depth - 1);
+				}
+				_depth--;
+				putc(bracket, _out);
+			}
+			void end_object() { end('}'); }
+			void end_array()  { end(']'); }
+
+			/* configuration bytes need not be UTF-8: every invalid
+			 * sequence is written as U+FFFD, as nlohmann's dump replaces it */
+			void string(std::string const &s)
+			{
+				_value_start();
+
+				/* printable ASCII but for '"' and '\\' is written as it is */
+				bool const plain = std::all_of(s.begin(), s.end(), [] (unsigned char c) {
+					return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+				if (plain) {
+					putc('"', _out);
+					fwrite(s.data(), 1, s.size(), _out);
+					putc('"', _out);
+					return;
+				}
+				fputs(nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str(),
+				      _out);
+			}
+
+			void number(unsigned long n) { _value_start(); fprintf(_out, "%lu", n); }
+			void boolean(bool b)         { _value_start(); fputs(b ? "true" : "false", _out); }
+			void null()                  { _value_start(); fputs("null", _out); }
+
+			void string_or_null(std::string const &s) { s.empty() ? null() : string(s); }
+
+		private:
+
+			bool _pending_value = false;  /* a key was written, its value follows */
+
+			void _value_start()
+			{
+				if (_pending_value)
+					_pending_value = false;
+				else
+					_member();
+			}
+	};
+
+	/* the text, and the bytes themselves */
+	void bytes(Json_stream &j, std::string const &s)
+	{
+		j.begin_object();
+		j.key("text").string(s);
+		j.key("hex").string(hex(s));
+		j.end_object();
 	}
 
-	ordered_json place(Place const &at)
+	void place(Json_stream &j, Place const &at)
 	{
-		if (!at.known())
-			return nullptr;
-		return { { "line", at.line }, { "column", at.column } };
+		if (!at.known()) {
+			j.null();
+			return;
+		}
+		j.begin_object();
+		j.key("line").number(at.line);
+		j.key("column").number(at.column);
+		j.end_object();
 	}
 
-	ordered_json byte_list(std::vector<std::string> const &strings)
+	void byte_list(Json_stream &j, std::vector<std::string> const &strings)
 	{
-		ordered_json list = ordered_json::array();
+		j.begin_array();
 		for (std::string const &s : strings)
-			list.push_back(bytes(s));
-		return list;
+			bytes(j, s);
+		j.end_array();
+	}
+
+	void sub_nodes(Json_stream &j, std::vector<Sub_node> const &nodes)
+	{
+		j.begin_array();
+		for (Sub_node const &n : nodes) {
+			j.begin_object();
+			j.key("name").string(n.name);
+			j.key("place"); place(j, n.at);
+			j.key("slot").string_or_null(n.slot());
+			j.key("why");
+			if (n.why) j.string(n.why); else j.null();
+			j.key("log").begin_array();
+			for (std::string const &line : n.log)
+				j.string(line);
+			j.end_array();
+			j.end_object();
+		}
+		j.end_array();
+	}
+
+	void diagnostics(Json_stream &j, std::vector<Diagnostic> const &all)
+	{
+		j.begin_array();
+		for (Diagnostic const &d : all) {
+			j.begin_object();
+			j.key("severity").string(d.severity == Diagnostic::ERROR ? "error" : "warning");
+			j.key("place"); place(j, d.at);
+			j.key("message").string(d.message);
+			j.key("hint").string_or_null(d.hint);
+			j.end_object();
+		}
+		j.end_array();
 	}
 }
 
 
 void print_json_report(Check_report const &report, FILE *out)
 {
-	ordered_json doc;
-	doc["file"]   = report.file;
-	doc["status"] = (int)report.status;
+	bool const read = report.status != Check_report::MALFORMED;
+	Json_stream j(out);
+	j.begin_object();
+	j.key("file").string(report.file);
+	j.key("status").number((unsigned long)report.status);
 
-	ordered_json diagnostics = ordered_json::array();
-	for (Diagnostic const &d : report.diagnostics)
-		diagnostics.push_back({
-			{ "severity", d.severity == Diagnostic::ERROR ? "error" : "warning" },
-			{ "place",    place(d.at) },
-			{ "message",  d.message },
-			{ "hint",     d.hint.empty() ? ordered_json(nullptr) : ordered_json(d.hint) } });
+	if (read) {
+		j.key("root").begin_object();
+		j.key("name").string(report.root);
+		j.key("place"); place(j, report.root_at);
+		j.end_object();
 
-	if (report.status != Check_report::MALFORMED) {
-		doc["root"] = { { "name", report.root }, { "place", place(report.root_at) } };
+		j.key("sub_nodes"); sub_nodes(j, report.sub_nodes);
 
-		ordered_json nodes = ordered_json::array();
-		for (Sub_node const &n : report.sub_nodes)
-			nodes.push_back({
-				{ "name",  n.name },
-				{ "place", place(n.at) },
-				{ "slot",  n.vector == Sub_node::NONE ? ordered_json(nullptr) : ordered_json(n.slot()) },
-				{ "why",   n.why ? ordered_json(n.why) : ordered_json(nullptr) },
-				{ "log",   n.log } });
-		doc["sub_nodes"] = nodes;
-		doc["walk"] = { { "complete", report.walk_complete }, { "end", place(report.walk_end) },
-		                { "unread", report.unread } };
+		j.key("walk").begin_object();
+		j.key("complete").boolean(report.walk_complete);
+		j.key("end"); place(j, report.walk_end);
+		j.key("unread").number(report.unread);
+		j.end_object();
 	}
-	doc["diagnostics"] = diagnostics;
+	j.key("diagnostics"); diagnostics(j, report.diagnostics);
 
-	if (report.status != Check_report::MALFORMED) {
-		doc["argv"]         = byte_list(report.argv);
-		doc["default_argv"] = report.default_argv;
-		doc["environ"]      = byte_list(report.environ);
+	if (read) {
+		j.key("argv"); byte_list(j, report.argv);
+		j.key("default_argv").boolean(report.default_argv);
+		j.key("environ"); byte_list(j, report.environ);
 		if (report.environ_from_options)
-			doc["environ_from_options"] = report.environ_from_options;
-		doc["log"]          = byte_list(report.log);
+			j.key("environ_from_options").number(report.environ_from_options);
+		j.key("log"); byte_list(j, report.log);
 	}
-
-	std::string const text = doc.dump(2, ' ', false, ordered_json::error_handler_t::replace);
-	fprintf(out, "%s\n", text.c_str());
+	j.end_object();
+	putc('\n', out);
 }
