@@ -8,9 +8,10 @@
  * where the reader's does (at the root's end tag, or at a start tag whose
  * element the reader finds broken, with the rest counted as unread),
  * every place it names lies in the text, its JSON report parses, and the
- * limited check of a normal run counts the same warnings and shows the
- * first of them. Before the run, every clean configuration of the seed
- * corpus (clean_*) is checked to draw no warning.
+ * limited check of a normal run counts the same warnings, shows the
+ * first of them and, without running the builder, predicts the same
+ * vectors. Before the run, every clean configuration of the seed corpus
+ * (clean_*) is checked to draw no warning.
  */
 
 #include <cstdint>
@@ -125,8 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 	Check_report const report = check_configuration("fuzz", text, size, log_capture->fd);
 	FUZZ_CHECK(take_log().empty(), "the check's builder run wrote on the component's log");
 
-	/* a normal run's limited check counts the same warnings, keeps fewer */
-	Check_report const limited = check_configuration("fuzz", text, size, log_capture->fd, { false, 3 });
+	/* a normal run's limited check counts the same warnings, keeps fewer, and
+	 * takes the vectors from the sub-nodes' texts as the builder makes them */
+	Check_report const limited = check_configuration("fuzz", text, size, log_capture->fd, { false, 3, false });
 	FUZZ_CHECK(limited.status == report.status && limited.warnings() == report.warnings(),
 	           "the limited check counts %lu warnings, the full one %lu", limited.warnings(), report.warnings());
 	FUZZ_CHECK(limited.diagnostics.size() <= 3 && limited.sub_nodes.empty(), "the limits are not kept");

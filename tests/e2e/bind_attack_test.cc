@@ -25,79 +25,11 @@
 
 #include <support/process.h>
 #include <support/readable_by_others.h>
+#include <e2e/bind_host.h>
+
+using namespace bind_host;
 
 namespace {
-
-std::string read_file(std::string const &path)
-{
-	std::ifstream f(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-void write_file(std::string const &path, std::string const &content, mode_t mode = 0644)
-{
-	std::ofstream(path, std::ios::binary) << content;
-	chmod(path.c_str(), mode);
-}
-
-/* name, type, and below the scratch directory size and change time, of every entry in 'dir' */
-void list(std::string const &dir, std::string &out, bool recurse)
-{
-	DIR *d = opendir(dir.c_str());
-	if (!d)
-		return;
-	std::vector<std::string> names;
-	while (dirent const *e = readdir(d))
-		if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-			names.push_back(e->d_name);
-	closedir(d);
-	std::sort(names.begin(), names.end());
-
-	for (std::string const &name : names) {
-		std::string const path = (dir == "/" ? "" : dir) + "/" + name;
-		struct stat st;
-		if (lstat(path.c_str(), &st) != 0)
-			continue;
-		/* other programs change /tmp and such meanwhile: '/' shows names and types only */
-		out += path + " " + std::to_string(st.st_mode);
-		if (recurse)
-			out += " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "."
-			     + std::to_string(st.st_mtim.tv_nsec);
-		out += "\n";
-		if (recurse && S_ISDIR(st.st_mode))
-			list(path, out, true);
-	}
-}
-
-/* what a bind could change on the host: the scratch directory, '/' and the mounts */
-std::string host_state(std::string const &scratch)
-{
-	std::string out;
-	list("/", out, false);
-	list(scratch, out, true);
-	return out + read_file("/proc/self/mountinfo");
-}
-
-/* a directory that an attacker has set up */
-struct Scratch
-{
-	std::string path;
-
-	Scratch()
-	{
-		char t[] = "/tmp/vireon-attack-XXXXXX";
-		path = mkdtemp(t);
-		chmod(path.c_str(), 0755);
-		write_file(path + "/src", "payload");
-		write_file(path + "/ro", "original", 0666);
-		mkdir((path + "/target").c_str(), 0777);
-		mkdir((path + "/dir").c_str(), 0755);
-		write_file(path + "/dir/file", "in dir");
-		symlink((path + "/target").c_str(), (path + "/link").c_str());
-		symlink((path + "/target/PLANTED").c_str(), (path + "/dangling").c_str());
-	}
-	~Scratch() { run_process({ "/bin/rm", "-rf", path }); }
-};
 
 /* a directory of 100,000 entries, made once for the whole run */
 std::string big_path;
@@ -234,27 +166,6 @@ std::string configuration(Attack_case const &c, std::string const &scratch)
 	if (c.read_files.empty())
 		return "";
 	return "<config><env key=\"READ_FILES\" value=\"" + replaced(c.read_files, scratch) + "\"/></config>";
-}
-
-/* how to start the launcher as root, or as an unprivileged user; empty: cannot */
-bool launcher_prefix(bool unprivileged, std::vector<std::string> &prefix, std::string &why)
-{
-	bool const root = geteuid() == 0;
-	if (!unprivileged) {
-		why = "needs root";
-		return root;
-	}
-	if (!root)
-		return true;
-	why = "setpriv is needed to drop root, and the artefacts must be readable by others";
-	if (access("/usr/bin/setpriv", X_OK) != 0)
-		return false;
-	for (std::string const &p : { std::string(OMBREL_RUN), std::string(REPORT_COMPONENT),
-	                              std::string(RUN_COMMAND_COMPONENT) })
-		if (!readable_by_others(p))
-			return false;
-	prefix = { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
-	return true;
 }
 
 class Attack : public testing::TestWithParam<std::tuple<Attack_case, bool>> { };

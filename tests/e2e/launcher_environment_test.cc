@@ -26,7 +26,8 @@ struct Environment_case
 Environment_case const environment_cases[] = {
 	{ "root",                    Run_as::ROOT,         false },
 	{ "root_with_a_bind",        Run_as::ROOT,         true },
-	/* the loader takes GCONV_PATH out of 'environ' of such a program, not out of the block */
+	/* the loader takes GCONV_PATH, the first string of the block, out of
+	 * 'environ' of such a program, not out of the block */
 	{ "set_uid_root",            Run_as::SET_UID_ROOT, false },
 	{ "nobody",                  Run_as::NOBODY,       false },
 	{ "nobody_with_a_bind",      Run_as::NOBODY,       true },
@@ -50,7 +51,7 @@ TEST_P(Launcher_environment, is_not_readable_inside_the_component)
 	args.insert(args.end(), { "--config", "-", ENVIRON_BLOCK_COMPONENT });
 
 	Process_result const r = run_process(args, "<config><env key=\"OWN\" value=\"configured\"/></config>",
-		{ "VIREON_SECRET=hunter2", "GCONV_PATH=/secret-gconv" });
+		{ "GCONV_PATH=/secret-gconv", "VIREON_SECRET=hunter2" });
 	if (r.err.find("cannot create a user and mount namespace") != std::string::npos)
 		GTEST_SKIP() << "user namespaces are not allowed here: " << r.err;
 

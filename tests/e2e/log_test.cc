@@ -42,18 +42,24 @@ TEST(Launcher, log_dash_is_standard_error)
 	rmdir(cwd.c_str());
 }
 
-/* a closed descriptor would be the first free one, which the log file would take */
+/* a closed descriptor would be the first free one, which the log file or
+ * the configuration would take */
 TEST(Launcher, a_closed_standard_descriptor_is_not_taken_by_the_log)
 {
-	/* the component writes to all three descriptors */
-	Temp_file const config("<config><env/><arg value=\"/bin/sh\"/><arg value=\"-c\"/>"
-	                       "<arg value=\"echo in >&0 ; echo out ; echo err >&2\"/></config>");
-	for (int fd : { 0, 1, 2 }) {
+	struct Closed { int fd; std::string out; /* of the component */ };
+	Closed const cases[] = {
+		{ 0, "standard input is a character device\nwritten to descriptor 1\n" },  /* /dev/null */
+		{ 1, "" },
+		{ 2, "standard input is a pipe\nwritten to descriptor 1\n" },
+	};
+	Temp_file const config("<config><env/><arg value=\"x\"/></config>");
+	for (Closed const &c : cases) {
 		Temp_file const log("", "log.txt");
 		Process_result const r = run_process({ "/bin/sh", "-c", "exec " + launcher + " --config " + config.path
-			+ " --log " + log.path + " " + RUN_COMMAND_COMPONENT + " " + std::to_string(fd) + ">&-" });
-		EXPECT_EQ(r.status, 0) << "descriptor " << fd << " closed: " << r.err;
+			+ " --log " + log.path + " " + WRITE_STANDARD_DESCRIPTORS_COMPONENT + " " + std::to_string(c.fd) + ">&-" });
+		EXPECT_EQ(r.status, 0) << "descriptor " << c.fd << " closed: " << r.err;
 		EXPECT_EQ(read_file(log.path), "<env> node lacks 'key' attribute\n<env> node lacks 'value' attribute\n")
-			<< "descriptor " << fd << " closed";
+			<< "descriptor " << c.fd << " closed";
+		EXPECT_EQ(r.out, c.out) << "descriptor " << c.fd << " closed";
 	}
 }

@@ -139,6 +139,7 @@ TEST(Launcher, binds_where_no_namespace_can_be_made_are_refused)
 		GTEST_SKIP() << "user namespaces are not allowed here: " << r.err;
 	EXPECT_EQ(r.status, 125);
 	EXPECT_EQ(r.out, "");
-	EXPECT_EQ(r.err, "ombrel-run: cannot create a user and mount namespace (are unprivileged user "
-	                 "namespaces allowed on this system?): Operation not permitted\n");
+	EXPECT_EQ(r.err, "ombrel-run: cannot create a user and mount namespace: Operation not permitted "
+	                 "(are unprivileged user namespaces allowed on this system? none can be made in a "
+	                 "chroot, nor in a user namespace without a mapping for the user)\n");
 }

@@ -9,8 +9,8 @@
  * /proc/PID/environ, find anything of it.
  */
 
-/* notes where the block lies; called first in main with main's 'envp' */
-void note_launcher_environment(char **envp);
+/* notes where the block lies; called first in main with main's arguments */
+void note_launcher_environment(int argc, char **argv, char **envp);
 
 /* zeroes the block and empties 'environ': after this the launcher reads
  * no variable of its own */

@@ -163,7 +163,7 @@ static int launch(int argc, char **argv)
 
 int main(int argc, char **argv, char **envp)
 {
-	note_launcher_environment(envp);
+	note_launcher_environment(argc, argv, envp);
 
 	if (!open_standard_descriptors())
 		return EXIT_LAUNCHER_FAILED;

@@ -23,9 +23,12 @@ inline std::string hint(int error)
 	return "";
 }
 
-/* 'what' failed, for the reason errno holds */
-[[noreturn]] inline void fail(std::string const &what)
+/* 'what' failed, for the reason errno holds, with 'hint' on what to do about it */
+[[noreturn]] inline void fail_with_hint(std::string const &what, std::string const &hint)
 {
 	int const error = errno;
-	throw Failure { what + ": " + strerror(error) + hint(error), error };
+	throw Failure { what + ": " + strerror(error) + hint, error };
 }
+
+/* 'what' failed, for the reason errno holds */
+[[noreturn]] inline void fail(std::string const &what) { fail_with_hint(what, hint(errno)); }

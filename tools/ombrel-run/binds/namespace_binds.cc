@@ -29,11 +29,21 @@ namespace {
 
 		if (uid == 0) {
 			if (unshare(CLONE_NEWNS) != 0)
-				fail("cannot create a mount namespace");
+				fail_with_hint("cannot create a mount namespace",
+				               errno == EPERM ? " (the launcher lacks CAP_SYS_ADMIN, as in a container "
+				                                "that does not grant it)" : "");
 		} else {
 			if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-				fail("cannot create a user and mount namespace (are unprivileged "
-				     "user namespaces allowed on this system?)");
+				fail_with_hint("cannot create a user and mount namespace",
+				               errno == EINVAL ? " (the process runs more than one thread: a static "
+				                                 "constructor of the component or of a library it "
+				                                 "needs started one)"
+				             : errno == ENOSPC ? " (the system's limit on user namespaces, "
+				                                 "/proc/sys/user/max_user_namespaces, is reached)"
+				             : errno == EPERM  ? " (are unprivileged user namespaces allowed on this "
+				                                 "system? none can be made in a chroot, nor in a user "
+				                                 "namespace without a mapping for the user)"
+				             : "");
 
 			/* the component keeps its own user and group inside */
 			write_file("/proc/self/setgroups", "deny");
@@ -43,7 +53,10 @@ namespace {
 
 		/* nothing done in here may reach the host's mounts */
 		if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-			fail("cannot make the mounts private");
+			fail_with_hint("cannot make the mounts private",
+			               errno == EINVAL ? " (the root directory is not a mount point, as in a "
+			                                 "chroot: make the chroot's directory a mount point, "
+			                                 "with 'mount --bind DIR DIR', before entering it)" : "");
 	}
 
 	/* the component needs none of the user namespace's capabilities */

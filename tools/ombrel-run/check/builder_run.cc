@@ -27,10 +27,11 @@ namespace {
 }
 
 
-Builder_result run_builder(char const *text, unsigned long len, int log_fd, bool keep_log)
+Builder_result run_builder(char const *text, unsigned long len, int log_fd)
 {
-	Fd const capture(keep_log ? memfd_create("ombrel-run-check-log", MFD_CLOEXEC) : -1);
-	Ombrel::Host::log_to(capture.valid() ? capture.get() : keep_log ? log_fd : -1);
+	/* without a memory file the lines go where the log goes */
+	Fd const capture(memfd_create("ombrel-run-check-log", MFD_CLOEXEC));
+	Ombrel::Host::log_to(capture.valid() ? capture.get() : log_fd);
 
 	Libc::Env env(text, len);
 	int    argc = 0;

@@ -17,10 +17,8 @@ struct Builder_result
 };
 
 /*
- * With 'keep_log', the log is caught in a memory file while the builder
- * runs; without, its lines are dropped, since only --check shows them.
- * Either way the log is handed back to 'log_fd' afterwards. Like the
- * component, the check stops the process when memory runs out while the
- * vectors are built.
+ * The log is caught in a memory file while the builder runs and handed
+ * back to 'log_fd' afterwards. Like the component, the check stops the
+ * process when memory runs out while the vectors are built.
  */
-Builder_result run_builder(char const *text, unsigned long len, int log_fd, bool keep_log = true);
+Builder_result run_builder(char const *text, unsigned long len, int log_fd);

@@ -16,6 +16,7 @@
 #include <ombrel-run/check/message.h>
 #include <ombrel-run/check/near_miss.h>
 #include <ombrel-run/check/passed_over.h>
+#include <ombrel-run/check/slot_string.h>
 #include <ombrel-run/check/tag_at.h>
 #include <ombrel-run/check/warnings.h>
 
@@ -198,6 +199,7 @@ namespace {
 		public:
 
 			std::vector<Taken> taken { };
+			std::vector<std::string> argv { }, environ { };  /* without the builder's run */
 			char const        *from;          /* behind the last sub-node visited */
 			unsigned long      visited = 0;
 
@@ -214,7 +216,10 @@ namespace {
 				Sub_node entry;
 				entry.at   = _c.locator.at(at);
 				entry.name = name_of(start);
-				_check_slot(entry, Node_slot::of(node), node, at);
+				Node_slot const slot = Node_slot::of(node);
+				_check_slot(entry, slot, node, at);
+				if (!_limits.builder_log && slot.vector() != Node_slot::NONE)
+					(slot.vector() == Node_slot::ARGV ? argv : environ).push_back(slot_string(node, slot));
 
 				/* <arg> and <env> deeper down are never visited */
 				if (start.kind() == Tag::START) {
@@ -350,12 +355,21 @@ Check_report check_configuration(std::string const &file, char const *text,
 	check_walk_end(c, root, walk, text, len);
 	tell_after_root(c, report.root, root.end);
 
-	/* what main and the log will receive, from the builder itself */
-	Builder_result built = run_builder(text, len, log_fd, limits.builder_log);
-	report.argv         = std::move(built.argv);
-	report.environ      = std::move(built.environ);
-	report.log          = std::move(built.log);
-	report.default_argv = built.default_argv;
+	/* what main and the log will receive: from the builder itself when its
+	 * log is asked for, else from the texts the walk took */
+	if (limits.builder_log) {
+		Builder_result built = run_builder(text, len, log_fd);
+		report.argv         = std::move(built.argv);
+		report.environ      = std::move(built.environ);
+		report.log          = std::move(built.log);
+		report.default_argv = built.default_argv;
+	} else {
+		report.argv         = std::move(walk.argv);
+		report.environ      = std::move(walk.environ);
+		report.default_argv = report.argv.empty();
+		if (report.default_argv)
+			report.argv.push_back("vireon");  /* what the start-up gives main */
+	}
 
 	size_t const walked = report.diagnostics.size();
 	check_texts(c, walk.taken, limits.privileged);

@@ -5,7 +5,9 @@
  *
  * The walk over the sub-nodes is the reader's, the rule for which one
  * takes a slot is the builder's Node_slot, and argv, environ and the log
- * lines come from running the real builder on the text. What the reader
+ * lines come from running the real builder on the text (a normal run,
+ * which shows no log lines, takes argv and environ from the sub-nodes'
+ * texts the walk meets, as the builder copies them). What the reader
  * passes over in silence is walked here and named, with its place.
  */
 
@@ -22,7 +24,9 @@ struct Check_limits
 {
 	bool          list_sub_nodes = true;
 	unsigned long max_warnings   = 0;     /* 0: every one */
-	bool          builder_log    = true;  /* the lines the builder writes, in 'log' */
+	bool          builder_log    = true;  /* the lines the builder writes, in 'log': the
+	                                         * builder runs; without, argv and environ
+	                                         * come from the sub-nodes' texts */
 	bool          privileged     = false; /* the run has rights beyond its user's: variables
 	                                       * that make a process load code are told */
 };

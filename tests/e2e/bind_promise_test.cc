@@ -1,0 +1,211 @@
+/*
+ * What the namespace promises, seen from inside the component: no new
+ * privileges, read-only all the way down a --ro-bind, no bind or cover
+ * reaching a mount namespace whose mounts are shared, a destination that
+ * cannot be looked at refused rather than covered, and a root that is no
+ * mount point (a chroot) named as the cause. Each case leaves the host as
+ * it was.
+ */
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <support/process.h>
+#include <e2e/bind_host.h>
+
+using namespace bind_host;
+
+namespace {
+
+/* a configuration that makes run_command run 'command' */
+std::string command_config(std::vector<std::string> const &command)
+{
+	std::string text = "<config>";
+	for (std::string const &a : command)
+		text += "<arg value=\"" + a + "\"/>";
+	return text + "</config>";
+}
+
+/* 'text' with every "PREFIX" replaced by the words of 'prefix' */
+std::string with_prefix(std::string text, std::vector<std::string> const &prefix)
+{
+	std::string words;
+	for (std::string const &w : prefix)
+		words += w + " ";
+	for (size_t at; (at = text.find("PREFIX ")) != std::string::npos; )
+		text.replace(at, 7, words);
+	return text;
+}
+
+bool have(char const *program) { return access(program, X_OK) == 0; }
+
+class Promise : public testing::TestWithParam<bool> { };
+
+std::string user_name(testing::TestParamInfo<bool> const &info)
+{
+	return info.param ? "unprivileged" : "root";
+}
+
+} // namespace
+
+
+TEST_P(Promise, a_component_with_binds_gains_no_privileges)
+{
+	std::vector<std::string> args;
+	std::string why;
+	if (!launcher_prefix(GetParam(), args, why))
+		GTEST_SKIP() << why;
+
+	Scratch const scratch;
+	args.insert(args.end(), { OMBREL_RUN, "--bind", scratch.path + "/src:" + scratch.path + "/dir/new/file",
+	                          "--config", "-", RUN_COMMAND_COMPONENT });
+	std::string const before = host_state(scratch.path);
+	Process_result const r = run_process(args, command_config({ "/bin/grep", "NoNewPrivs", "/proc/self/status" }));
+	std::string const after = host_state(scratch.path);
+	if (r.err.find("cannot create a user and mount namespace") != std::string::npos)
+		GTEST_SKIP() << "user namespaces are not allowed here: " << r.err;
+
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(r.out, "NoNewPrivs:\t1\n");
+	EXPECT_EQ(before, after);
+}
+
+/* a mount below the source of a --ro-bind is read-only in the namespace too */
+TEST_P(Promise, a_mount_below_a_read_only_bind_is_read_only)
+{
+	std::vector<std::string> prefix;
+	std::string why;
+	if (!launcher_prefix(GetParam(), prefix, why))
+		GTEST_SKIP() << why;
+	if (geteuid() != 0 || !have("/usr/bin/unshare"))
+		GTEST_SKIP() << "root and unshare are needed to mount below the source";
+
+	Scratch const scratch;
+	mkdir((scratch.path + "/dir/sub").c_str(), 0755);
+
+	/* the tmpfs below the source exists in a mount namespace of the test's own */
+	std::string const script = with_prefix(
+		"mount -t tmpfs -o mode=1777 none " + scratch.path + "/dir/sub || exit 99\n"
+		"exec PREFIX " OMBREL_RUN " --ro-bind " + scratch.path + ":/vireon-ro --config - " RUN_COMMAND_COMPONENT,
+		prefix);
+	std::string const before = host_state(scratch.path);
+	Process_result const r = run_process({ "/usr/bin/unshare", "--mount", "--propagation", "private",
+	                                       "/bin/sh", "-c", script },
+	                                     command_config({ "/bin/sh", "-c", "touch /vireon-ro/dir/sub/x; "
+	                                                      "ls /vireon-ro/dir/sub; echo listed" }));
+	std::string const after = host_state(scratch.path);
+	if (r.err.find("cannot create a user and mount namespace") != std::string::npos)
+		GTEST_SKIP() << "user namespaces are not allowed here: " << r.err;
+
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_NE(r.err.find("cannot touch '/vireon-ro/dir/sub/x': Read-only file system"), std::string::npos) << r.err;
+	EXPECT_EQ(r.out, "listed\n");
+	EXPECT_EQ(before, after);
+}
+
+/* a component of DST that cannot be looked at is an error, not a path to make */
+TEST_P(Promise, a_destination_through_a_directory_not_searchable_is_refused)
+{
+	if (!GetParam())
+		GTEST_SKIP() << "root may search every directory";
+	std::vector<std::string> args;
+	std::string why;
+	if (!launcher_prefix(true, args, why))
+		GTEST_SKIP() << why;
+
+	Scratch const scratch;
+	std::string const closed = scratch.path + "/closed";
+	mkdir(closed.c_str(), 0);
+	args.insert(args.end(), { OMBREL_RUN, "--bind", scratch.path + "/src:" + closed + "/new/file", REPORT_COMPONENT });
+	std::string const before = host_state(scratch.path);
+	Process_result const r = run_process(args);
+	std::string const after = host_state(scratch.path);
+	if (r.err.find("cannot create a user and mount namespace") != std::string::npos)
+		GTEST_SKIP() << "user namespaces are not allowed here: " << r.err;
+
+	EXPECT_EQ(r.status, 125) << r.err;
+	EXPECT_EQ(r.out, "");
+	EXPECT_EQ(r.err, "ombrel-run: --bind destination '" + closed + "/new/file': cannot open '" + closed
+	                 + "/new': Permission denied\n");
+	EXPECT_EQ(before, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, Promise, testing::Bool(), user_name);
+
+
+/*
+ * In a mount namespace of the test's own whose mounts are all shared,
+ * the launcher's binds and covers appear in that namespace's mount table
+ * neither while the component runs nor afterwards.
+ */
+TEST(Namespace_promise, no_bind_reaches_a_namespace_whose_mounts_are_shared)
+{
+	if (geteuid() != 0 || !have("/usr/bin/unshare"))
+		GTEST_SKIP() << "root and unshare are needed to make mounts shared";
+
+	Scratch const scratch;
+	std::string const mnt = scratch.path + "/mnt";
+	mkdir(mnt.c_str(), 0755);
+
+	/* the table before, the component's view of it from inside, and after */
+	std::string const script =
+		"mount -t tmpfs none " + mnt + " || exit 99\n"
+		"mount --make-rshared / || exit 99\n"
+		"cat /proc/self/mountinfo; echo =====\n"
+		"printf '<config><arg value=\"/bin/cat\"/><arg value=\"/proc/%s/mountinfo\"/></config>' $$ | "
+		OMBREL_RUN " --bind " + scratch.path + "/src:" + mnt + "/new/file --bind " + scratch.path
+		+ "/src:/vireon-shared/file --config - " RUN_COMMAND_COMPONENT " || exit 98\n"
+		"echo =====; cat /proc/self/mountinfo\n";
+	std::string const before = host_state(scratch.path);
+	Process_result const r = run_process({ "/usr/bin/unshare", "--mount", "--propagation", "private",
+	                                       "/bin/sh", "-c", script });
+	std::string const after = host_state(scratch.path);
+
+	ASSERT_EQ(r.status, 0) << r.err;
+	size_t const first  = r.out.find("=====\n");
+	size_t const second = r.out.find("=====\n", first + 1);
+	ASSERT_NE(second, std::string::npos) << r.out;
+	std::string const outside = r.out.substr(0, first);
+	std::string const during  = r.out.substr(first + 6, second - first - 6);
+	std::string const later   = r.out.substr(second + 6);
+	EXPECT_NE(outside.find(mnt), std::string::npos) << outside;
+	EXPECT_EQ(during, outside);
+	EXPECT_EQ(later, outside);
+	EXPECT_EQ(before, after);
+}
+
+/* a root that is no mount point, as in a chroot, is named as the cause */
+TEST(Namespace_promise, a_chroot_whose_root_is_no_mount_point_is_named)
+{
+	if (geteuid() != 0 || !have("/usr/bin/unshare") || !have("/usr/sbin/chroot"))
+		GTEST_SKIP() << "root, unshare and chroot are needed";
+
+	Scratch const scratch;
+	std::string const root = scratch.path + "/root";
+	mkdir(root.c_str(), 0755);
+
+	/* the host's programs and libraries, and the build tree, seen in the chroot */
+	std::string const launcher = OMBREL_RUN;
+	std::string const top = launcher.substr(0, launcher.find('/', 1));
+	std::string script;
+	for (std::string const &dir : { std::string("/usr"), std::string("/lib"), std::string("/lib64"),
+	                                std::string("/bin"), std::string("/etc"), std::string("/proc"), top }) {
+		script += "if [ -L " + dir + " ]; then ln -s \"$(readlink " + dir + ")\" " + root + dir + "; "
+		          "elif [ -d " + dir + " ]; then mkdir -p " + root + dir + " && mount --rbind " + dir
+		          + " " + root + dir + " || exit 99; fi\n";
+	}
+	script += "exec /usr/sbin/chroot " + root + " " + launcher + " --bind /etc/hostname:/vireon-chroot/f "
+	          REPORT_COMPONENT "\n";
+
+	Process_result const r = run_process({ "/usr/bin/unshare", "--mount", "--propagation", "private",
+	                                       "/bin/sh", "-c", script });
+	EXPECT_EQ(r.status, 125) << r.err;
+	EXPECT_EQ(r.out, "");
+	EXPECT_EQ(r.err, "ombrel-run: cannot make the mounts private: Invalid argument (the root directory "
+	                 "is not a mount point, as in a chroot: make the chroot's directory a mount point, "
+	                 "with 'mount --bind DIR DIR', before entering it)\n");
+}
