@@ -53,7 +53,9 @@ void Binder::bind(Bind const &b, Fd const &src)
 	}
 	Fd const onto = walk.complete() ? std::move(walk.dir)
 	                                : _make_path(walk, S_ISDIR(src_st.st_mode));
-	attach(clone_tree(src, b.read_only, "'" + b.src + "'"), onto, "'" + b.dst + "'");
+	Fd const tree = clone_tree(src, b.read_only, "'" + b.src + "'");
+	attach(tree, onto, "'" + b.dst + "'");
+	_covers.note_bind(tree);
 }
 
 
