@@ -22,6 +22,7 @@
 #include <ombrel-run/isolate/isolate.h>
 #include <ombrel-run/launcher_environment.h>
 #include <ombrel-run/options.h>
+#include <ombrel-run/sanitizer_runtime.h>
 #include <ombrel-run/out_of_memory.h>
 #include <ombrel-run/privilege.h>
 #include <ombrel-run/stack_limit.h>
@@ -91,6 +92,12 @@ static int launch(int argc, char **argv)
 	}
 
 	bool const privileged = running_privileged();
+
+	/* a component built with AddressSanitizer starts with its runtime
+	 * preloaded: the launcher starts again with it, before it reads
+	 * anything the second start could not read again */
+	if (!options.check && !preload_sanitizer_runtime(options.component, argv, privileged, error))
+		return failure(error);
 
 	/* the configuration is checked before anything is loaded */
 	std::vector<char> config;
