@@ -19,9 +19,8 @@ namespace {
 	std::vector<Mount_entry> mounts_below(std::string const &path)
 	{
 		std::vector<Mount_entry> mounts;
-		std::string error;
-		if (!read_mounts(mounts, error))
-			refuse(error);
+		if (!read_mounts(mounts))
+			fail("cannot read /proc/self/mountinfo");
 
 		std::string const prefix = path == "/" ? "/" : path + "/";
 		std::vector<Mount_entry> below;
@@ -196,9 +195,8 @@ Fd Covers::cover(Fd const &dir, std::string const &path)
 Covers::Covers()
 {
 	std::vector<Mount_entry> mounts;
-	std::string error;
-	if (!read_mounts(mounts, error))
-		refuse(error);
+	if (!read_mounts(mounts))
+		fail("cannot read /proc/self/mountinfo");
 	for (Mount_entry const &m : mounts)
 		_host.insert(m.id);
 }
