@@ -53,9 +53,8 @@ void Binder::bind(Bind const &b, Fd const &src)
 	}
 	Fd const onto = walk.complete() ? std::move(walk.dir)
 	                                : _make_path(walk, S_ISDIR(src_st.st_mode));
-	Fd const tree = clone_tree(src, b.read_only, "'" + b.src + "'");
-	attach(tree, onto, "'" + b.dst + "'");
-	_covers.note_bind(tree);
+	attach(clone_tree(src, b.read_only, "'" + b.src + "'"), onto, "'" + b.dst + "'");
+	_covers.note_bind(b.dst);
 }
 
 

@@ -19,9 +19,8 @@ namespace {
 	std::vector<Mount_entry> mounts_below(std::string const &path)
 	{
 		std::vector<Mount_entry> mounts;
-		std::string error;
-		if (!read_mounts(mounts, error))
-			refuse(error);
+		if (!read_mounts(mounts))
+			fail("cannot read /proc/self/mountinfo");
 
 		std::string const prefix = path == "/" ? "/" : path + "/";
 		std::vector<Mount_entry> below;
@@ -157,7 +156,7 @@ Fd Covers::cover(Fd const &dir, std::string const &path)
 	 */
 	std::vector<Mount_entry> const below = mounts_below(path);
 	bool const host_mounts_below = std::any_of(below.begin(), below.end(),
-		[&] (Mount_entry const &m) { return !_ours(m.id); });
+		[&] (Mount_entry const &m) { return !_ours(m); });
 
 	Fd cover;
 	if (!host_mounts_below) {
@@ -174,6 +173,7 @@ Fd Covers::cover(Fd const &dir, std::string const &path)
 		cover = cover_entry_by_entry(dir, st, what);
 	attach(cover, dir, "'" + path + "'");
 	_mounts.insert(mount_id(cover));
+	_points.insert(path);
 
 	/* a cover made entry by entry took our mounts below with the entries */
 	if (overlay)
@@ -192,7 +192,17 @@ Fd Covers::cover(Fd const &dir, std::string const &path)
 }
 
 
-bool Covers::_ours(uint64_t id) const { return _mounts.count(id) || _binds.count(id); }
+Covers::Covers()
+{
+	std::vector<Mount_entry> mounts;
+	if (!read_mounts(mounts))
+		fail("cannot read /proc/self/mountinfo");
+	for (Mount_entry const &m : mounts)
+		_host.insert(m.id);
+}
+
+
+bool Covers::_ours(Mount_entry const &m) const { return !_host.count(m.id) && _points.count(m.point); }
 
 
 void Covers::_move_ours_onto(Fd const &cover, Fd const &dir, std::string const &path,
@@ -202,7 +212,7 @@ void Covers::_move_ours_onto(Fd const &cover, Fd const &dir, std::string const &
 	size_t const skip = path == "/" ? 1 : path.size() + 1;
 	for (Mount_entry const &m : below) {
 		/* a mount on one of ours goes with it */
-		if (m.parent != under)
+		if (m.parent != under || !_ours(m))
 			continue;
 		std::string const rel = m.point.substr(skip);
 		std::string const where = "'" + m.point + "'";
@@ -215,7 +225,7 @@ void Covers::_move_ours_onto(Fd const &cover, Fd const &dir, std::string const &
 }
 
 
-void Covers::note_bind(Fd const &tree) { _binds.insert(mount_id(tree)); }
+void Covers::note_bind(std::string const &dst) { _points.insert(dst); }
 
 
 bool Covers::own(Fd const &dir) const { return _mounts.count(mount_id(dir)) > 0; }

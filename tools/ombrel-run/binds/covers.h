@@ -20,9 +20,15 @@ class Covers
 
 		std::vector<Fd>    _read_only { };  /* made read-only once their mount points are made */
 		std::set<uint64_t> _mounts { };     /* covers made here, the only places written to */
-		std::set<uint64_t> _binds { };      /* the mounts of the binds */
+		std::set<uint64_t> _host { };       /* the mounts there were before the first bind */
+		std::set<std::string> _points { };  /* where the launcher mounted binds and covers */
 
-		bool _ours(uint64_t mount) const;
+		/*
+		 * Whether 'm' is the launcher's: a mount made since the start at one
+		 * of its mount points (a copy that a cover made entry by entry took
+		 * along is the launcher's too, a host's mount at such a point is not)
+		 */
+		bool _ours(Mount_entry const &m) const;
 
 		/* our mounts 'below' the directory 'dir' at 'path', which an overlay hides, moved onto 'cover' */
 		void _move_ours_onto(Fd const &cover, Fd const &dir, std::string const &path,
@@ -40,8 +46,11 @@ class Covers
 		 */
 		Fd cover(Fd const &dir, std::string const &path);
 
-		/* the mount of a bind, 'tree', now attached: no mount of the host */
-		void note_bind(Fd const &tree);
+		/* the mounts of the host noted before the first bind */
+		Covers();
+
+		/* a bind mounted at 'dst': no mount of the host */
+		void note_bind(std::string const &dst);
 
 		/* whether 'dir' lies in one of our covers */
 		bool own(Fd const &dir) const;

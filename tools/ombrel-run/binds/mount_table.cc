@@ -48,14 +48,12 @@ namespace {
 }
 
 
-bool read_mounts(std::vector<Mount_entry> &mounts, std::string &error)
+bool read_mounts(std::vector<Mount_entry> &mounts)
 {
 	Fd const fd(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
 	std::string text;
-	if (!fd.valid() || read_all(fd.get(), text) != Read_end::END) {
-		error = std::string("cannot read /proc/self/mountinfo: ") + strerror(errno);
+	if (!fd.valid() || read_all(fd.get(), text) != Read_end::END)
 		return false;
-	}
 
 	mounts.clear();
 	for (size_t at = 0; at < text.size(); ) {

@@ -13,5 +13,5 @@ struct Mount_entry
 	std::string point;   /* where it is, as seen from the process's root */
 };
 
-/* every mount of the namespace; false and 'error' when unreadable */
-bool read_mounts(std::vector<Mount_entry> &mounts, std::string &error);
+/* every mount of the namespace; false when unreadable, errno says why */
+bool read_mounts(std::vector<Mount_entry> &mounts);
