@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <ombrel-run/check/place.h>
+#include <ombrel-run/check/sub_node_list.h>
 
 struct Diagnostic
 {
@@ -17,29 +18,6 @@ struct Diagnostic
 	std::string hint;      /* how to mend it, may be empty */
 };
 
-/* one direct sub-node of the configuration, as the walk meets it */
-struct Sub_node
-{
-	enum Vector { NONE, ARGV, ENVIRON };
-
-	Place       at;              /* of its start tag */
-	std::string name;
-	Vector      vector = NONE;   /* the vector it takes a slot in */
-	unsigned long index = 0;     /* the slot */
-	char const *why = nullptr;   /* why it takes none */
-	std::vector<std::string> log { };  /* the builder's lines for it */
-
-	/* "argv[2]", "environ[0]", or empty */
-	static std::string slot(Vector vector, unsigned long index)
-	{
-		if (vector == NONE)
-			return "";
-		return (vector == ARGV ? "argv[" : "environ[") + std::to_string(index) + "]";
-	}
-
-	std::string slot() const { return slot(vector, index); }
-};
-
 struct Check_report
 {
 	enum Status { CLEAN = 0, WARNINGS = 1, MALFORMED = 125 };
@@ -49,7 +27,7 @@ struct Check_report
 
 	std::string root;      /* the configuration element's name */
 	Place       root_at;
-	std::vector<Sub_node> sub_nodes;
+	Sub_node_list sub_nodes { };     /* read again from the text, which outlives the report */
 
 	Place         walk_end;          /* where the walk over the sub-nodes ends */
 	bool          walk_complete = true;

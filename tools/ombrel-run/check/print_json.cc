@@ -137,7 +137,7 @@ namespace {
 		j.end_array();
 	}
 
-	void sub_nodes(Json_stream &j, std::vector<Sub_node> const &nodes)
+	void sub_nodes(Json_stream &j, Sub_node_list const &nodes)
 	{
 		j.begin_array();
 		for (Sub_node const &n : nodes) {
