@@ -140,6 +140,26 @@ std::vector<Attack_case> const attack_cases = {
 	{ "destination far above an earlier one", { "--bind", "T/src:T/dir/a/b/f", "--ro-bind", "T/dir:T/dir" },
 	  "", 125, "ombrel-run: destination 'T/dir' lies above the destination 'T/dir/a/b/f' of an earlier bind" },
 
+	/*
+	 * The host alone decides a cover's kind: the launcher's own bind below
+	 * leaves it an overlay, in which the write stays (for an unprivileged
+	 * user it fails: the overlay cannot copy up a directory of an owner
+	 * outside the user namespace)
+	 */
+	{ "a bind onto a file, then one that needs a cover", { "--bind", "T/src:T/dir/file", "--bind", "T/ro:T/dir/new/file" },
+	  "", 0, "payloadoriginal", false,
+	  { "/bin/sh", "-c", "echo changed > T/dir/sub/written; cat T/dir/file T/dir/new/file; true" } },
+	{ "a bind that needs a cover, then one onto a file", { "--bind", "T/ro:T/dir/new/file", "--bind", "T/src:T/dir/file" },
+	  "", 0, "payloadoriginal", false,
+	  { "/bin/sh", "-c", "echo changed > T/dir/sub/written; cat T/dir/file T/dir/new/file; true" } },
+	{ "a bind onto a file, a cover of '/', then a cover", { "--bind", "T/src:T/dir/file", "--bind", "T/src:/vireon-attack/top",
+	                                                       "--bind", "T/ro:T/dir/new/file" },
+	  "", 0, "payloadoriginal", false,
+	  { "/bin/sh", "-c", "echo changed > T/dir/sub/written; cat T/dir/file T/dir/new/file; true" } },
+	{ "a cover below, then one above", { "--bind", "T/src:T/dir/sub/new/file", "--bind", "T/ro:T/dir/new/file" },
+	  "", 0, "payloadoriginal", false,
+	  { "/bin/sh", "-c", "echo changed > T/dir/sub/written; cat T/dir/sub/new/file T/dir/new/file; true" } },
+
 	/* running out of descriptors while a cover is made never starts the component */
 	{ "a cover under 8 descriptors", { "--bind", "T/src:T/dir/new/file" }, "T/dir/new/file", 125,
 	  "Too many open files (the limit on open files, 'ulimit -n', is too low", false, {}, "", "8:" },

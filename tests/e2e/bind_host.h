@@ -86,6 +86,8 @@ struct Scratch
 		mkdir((path + "/target").c_str(), 0777);
 		mkdir((path + "/dir").c_str(), 0755);
 		write_file(path + "/dir/file", "in dir");
+		mkdir((path + "/dir/sub").c_str(), 0777);
+		chmod((path + "/dir/sub").c_str(), 0777);
 		symlink((path + "/target").c_str(), (path + "/link").c_str());
 		symlink((path + "/target/PLANTED").c_str(), (path + "/dangling").c_str());
 	}

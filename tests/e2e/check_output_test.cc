@@ -15,7 +15,8 @@ TEST(Check_output, json_holds_every_byte_of_a_value)
 {
 	Process_result const r = run({ "--check", "--json", "--config",
 	                               SOURCE_DIR "/tests/check/every_byte_in_a_value.xml" });
-	EXPECT_EQ(r.status, 0) << r.err;
+	/* the bytes that are not UTF-8, and the whitespace, draw warnings */
+	EXPECT_EQ(r.status, 1) << r.err;
 	nlohmann::json const doc = nlohmann::json::parse(r.out);
 	auto const &argv = doc.at("argv");
 

@@ -49,8 +49,9 @@ TEST(Launcher, help_and_version)
 	EXPECT_EQ(help.status, 0);
 	EXPECT_EQ(help.out.rfind("Usage: ombrel-run [--config FILE|-] [--env KEY[=VALUE]]... [--log FILE|-] "
 	                         "[--bind|--ro-bind SRC:DST]... [--strict] COMPONENT\n"
-	                         "  or:  ombrel-run --check [--json] --config FILE|- [--env KEY[=VALUE]]... "
-	                         "[COMPONENT]\n", 0), 0u);
+	                         "  or:  ombrel-run --isolate [--no-network] [OPTION]... COMPONENT\n"
+	                         "  or:  ombrel-run --check [--json] [--isolate] --config FILE|- "
+	                         "[--env KEY[=VALUE]]... [COMPONENT]\n", 0), 0u);
 
 	Process_result const version = run({ "--version" });
 	EXPECT_EQ(version.status, 0);

@@ -33,11 +33,13 @@ Refusal_case const refusal_cases[] = {
 	{ "unclosed root",         { "--config", "CONFIG", report }, "<config>\n<arg value=\"x\"/>", 125,
 	  "ombrel-run: CONFIG:1:1: error: <config> is not closed\n" },
 	{ "unclosed inner element", { "--config", "CONFIG", report }, "<config>\n  <vfs><dir>\n</config>", 125,
-	  "ombrel-run: CONFIG:3:1: error: the end tag </config> does not match <dir> opened at 2:8, "
-	  "so <config> opened at 1:1 is not closed\n" },
+	  "ombrel-run: CONFIG:2:8: error: <dir> opened at 2:8 is never closed: the end tag </config> at 3:1 "
+	  "belongs to <config> opened at 1:1; end the start tag with '/>' if <dir> has no content, "
+	  "or close it with </dir>\n" },
 	{ "misnamed end tag",      { "--config", "CONFIG", report }, "<config>\n<env key=\"A\">\n</config>", 125,
-	  "ombrel-run: CONFIG:3:1: error: the end tag </config> does not match <env> opened at 2:1, "
-	  "so <config> opened at 1:1 is not closed\n" },
+	  "ombrel-run: CONFIG:2:1: error: <env> opened at 2:1 is never closed: the end tag </config> at 3:1 "
+	  "belongs to <config> opened at 1:1; end the start tag with '/>' if <env> has no content, "
+	  "or close it with </env>\n" },
 	{ "misnamed root end tag", { "--config", "CONFIG", report }, "<config>\n<arg value=\"x\"/>\n</confg>", 125,
 	  "ombrel-run: CONFIG:3:1: error: the end tag </confg> does not match <config> opened at 1:1\n" },
 	{ "unclosed quote",        { "--config", "CONFIG", report }, "<config>\n<arg value=\"x/>\n</config>", 125,
@@ -49,7 +51,7 @@ Refusal_case const refusal_cases[] = {
 	{ "unclosed far inside",   { "--config", "CONFIG", report },
 	  "<config>" + std::string(20000, ' ') + "<a>" + std::string(300, ' ') + "<b></b>", 125,
 	  "ombrel-run: CONFIG:1:20009: error: <a> opened at 1:20009 is not closed, so <config> opened at 1:1 "
-	  "is not closed either\n" },
+	  "is not closed either; end the start tag with '/>' if <a> has no content\n" },
 	{ "closed far inside",     { "--config", "CONFIG", report },
 	  "<config>" + std::string(20000, ' ') + "<a>" + std::string(300, ' ') + "</a>", 125,
 	  "ombrel-run: CONFIG:1:1: error: <config> is not closed\n" },

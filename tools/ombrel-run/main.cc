@@ -19,8 +19,10 @@
 #include <ombrel-run/component_file.h>
 #include <ombrel-run/config_file.h>
 #include <ombrel-run/binds/namespace_binds.h>
+#include <ombrel-run/isolate/isolate.h>
 #include <ombrel-run/launcher_environment.h>
 #include <ombrel-run/options.h>
+#include <ombrel-run/sanitizer_runtime.h>
 #include <ombrel-run/out_of_memory.h>
 #include <ombrel-run/privilege.h>
 #include <ombrel-run/stack_limit.h>
@@ -69,6 +71,9 @@ namespace {
 /* everything the launcher does; main adds what must hold around it */
 static int launch(int argc, char **argv)
 {
+	if (is_isolated_part(argc, argv))
+		return run_isolated_part(argc, argv);
+
 	std::string error;
 	Options const options = parse_options(argc, argv, error);
 
@@ -87,6 +92,12 @@ static int launch(int argc, char **argv)
 	}
 
 	bool const privileged = running_privileged();
+
+	/* a component built with AddressSanitizer starts with its runtime
+	 * preloaded: the launcher starts again with it, before it reads
+	 * anything the second start could not read again */
+	if (!options.check && !preload_sanitizer_runtime(options.component, argv, privileged, error))
+		return failure(error);
 
 	/* the configuration is checked before anything is loaded */
 	std::vector<char> config;
@@ -109,6 +120,8 @@ static int launch(int argc, char **argv)
 		                                          STDERR_FILENO, limits);
 		if (report.status != Check_report::MALFORMED)
 			add_env_options(report, options.env, limits.max_warnings);
+		if (options.check && options.isolate && !isolated_view_lines(options, report.isolated_view, error))
+			return failure(error);
 		if (options.check) {
 			(options.json ? print_json_report : print_text_report)(report, stdout);
 			/* the component is looked at, never loaded */
@@ -127,12 +140,24 @@ static int launch(int argc, char **argv)
 			               "and --strict is given");
 	}
 
+	int log_fd = -1;
 	if (!options.log.empty() && options.log != "-") {
-		int const fd = open(options.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-		if (fd < 0)
+		log_fd = open(options.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+		if (log_fd < 0)
 			return failure("cannot open log file '" + options.log + "': " + strerror(errno));
-		Ombrel::Host::log_to(fd);
 	}
+
+	/* the --env entries reach the component as <env> sub-nodes after the configuration's */
+	if (!options.env.empty())
+		config = with_env_options(options.has_config ? config.data() : nullptr, config.size(),
+		                          options.env);
+	bool const has_config = options.has_config || !options.env.empty();
+
+	if (options.isolate)
+		return run_isolated(options, has_config ? &config : nullptr, log_fd);
+
+	if (log_fd >= 0)
+		Ombrel::Host::log_to(log_fd);
 
 	/* nothing of the launcher's environment reaches the component: not its
 	 * static constructors, not its /proc/PID/environ (what --env named is
@@ -146,12 +171,6 @@ static int launch(int argc, char **argv)
 
 	if (!enter_namespace_with_binds(options.binds, error))
 		return failure(error);
-
-	/* the --env entries reach the component as <env> sub-nodes after the configuration's */
-	if (!options.env.empty())
-		config = with_env_options(options.has_config ? config.data() : nullptr, config.size(),
-		                          options.env);
-	bool const has_config = options.has_config || !options.env.empty();
 
 	Libc::Env env = has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
 	int const status = run_component(entry, env, error);

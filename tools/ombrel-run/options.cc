@@ -1,11 +1,13 @@
 #include <cstring>
 
+#include <ombrel-run/isolate/bubblewrap_path.h>
 #include <ombrel-run/options.h>
 
 char const usage_text[] =
 	"Usage: ombrel-run [--config FILE|-] [--env KEY[=VALUE]]... [--log FILE|-] "
 	"[--bind|--ro-bind SRC:DST]... [--strict] COMPONENT\n"
-	"  or:  ombrel-run --check [--json] --config FILE|- [--env KEY[=VALUE]]... [COMPONENT]\n"
+	"  or:  ombrel-run --isolate [--no-network] [OPTION]... COMPONENT\n"
+	"  or:  ombrel-run --check [--json] [--isolate] --config FILE|- [--env KEY[=VALUE]]... [COMPONENT]\n"
 	"\n"
 	"Start COMPONENT, a shared object that defines main and links against\n"
 	"vireon.lib.so, the way the Ombrel framework starts a component.\n"
@@ -26,6 +28,12 @@ char const usage_text[] =
 	"                  given more than once. No part of DST may be a symbolic link\n"
 	"                  or lie under /proc; SRC is opened as given, links followed.\n"
 	"  --ro-bind SRC:DST  the same, read-only\n"
+	"  --isolate       start the component in an empty root that holds only its\n"
+	"                  binds, the shared objects it starts with (read-only), a\n"
+	"                  minimal /dev, a private /tmp and a /proc of its own PID\n"
+	"                  namespace; without capabilities, even as root. Needs\n"
+	"                  bubblewrap (" OMBREL_RUN_BWRAP "); with --check: show what it sees\n"
+	"  --no-network    with --isolate: a network namespace with loopback only\n"
 	"  --check         say what the configuration means and start nothing: each\n"
 	"                  direct sub-node with the slot it takes or why it takes none,\n"
 	"                  warnings for what is passed over in silence, argv and\n"
@@ -106,6 +114,8 @@ Options parse_options(int argc, char **argv, std::string &error)
 			if (!strcmp(arg, "--check"))   { o.check   = true; continue; }
 			if (!strcmp(arg, "--json"))    { o.json    = true; continue; }
 			if (!strcmp(arg, "--strict"))  { o.strict  = true; continue; }
+			if (!strcmp(arg, "--isolate")) { o.isolate = true; continue; }
+			if (!strcmp(arg, "--no-network")) { o.no_network = true; continue; }
 
 			if (option_value("--config", argc, argv, i, value, error)) {
 				if (!error.empty()) break;
@@ -153,6 +163,8 @@ Options parse_options(int argc, char **argv, std::string &error)
 	bool const answers = o.help || o.version;
 	if (error.empty() && !answers && o.json && !o.check)
 		error = "option '--json' needs '--check'";
+	if (error.empty() && !answers && o.no_network && !o.isolate)
+		error = "option '--no-network' needs '--isolate'";
 	if (error.empty() && !answers && o.check && !o.has_config)
 		error = "option '--check' needs '--config FILE'";
 	if (error.empty() && !answers && !o.check && o.component.empty())

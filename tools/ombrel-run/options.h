@@ -17,6 +17,8 @@ struct Options
 	bool              check    = false;  /* say what the configuration means, start nothing */
 	bool              json     = false;  /* the check's report as JSON */
 	bool              strict   = false;  /* a warning refuses the configuration */
+	bool              isolate  = false;  /* the component sees only its binds, confined */
+	bool              no_network = false; /* with isolate: loopback only */
 	std::string       config;          /* file, or "-" for standard input */
 	std::string       log;             /* empty or "-": standard error */
 	std::vector<Bind> binds;

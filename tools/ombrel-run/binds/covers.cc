@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -14,19 +15,19 @@
 
 namespace {
 
-	/* whether a mount lies below 'path': an overlay would not show it */
-	bool mounts_below(std::string const &path)
+	/* the mounts that lie below 'path' */
+	std::vector<Mount_entry> mounts_below(std::string const &path)
 	{
-		std::vector<std::string> points;
-		std::string error;
-		if (!read_mount_points(points, error))
-			refuse(error);
+		std::vector<Mount_entry> mounts;
+		if (!read_mounts(mounts))
+			fail("cannot read /proc/self/mountinfo");
 
 		std::string const prefix = path == "/" ? "/" : path + "/";
-		for (std::string const &point : points)
-			if (point.size() > prefix.size() && point.compare(0, prefix.size(), prefix) == 0)
-				return true;
-		return false;
+		std::vector<Mount_entry> below;
+		for (Mount_entry &m : mounts)
+			if (m.point.size() > prefix.size() && m.point.compare(0, prefix.size(), prefix) == 0)
+				below.push_back(std::move(m));
+		return below;
 	}
 
 	/* how the kernel says that an overlay cannot lie on a directory or cannot be made here */
@@ -149,8 +150,16 @@ Fd Covers::cover(Fd const &dir, std::string const &path)
 	if (fstat(dir.get(), &st) != 0)
 		fail("cannot look at '" + path + "'");
 
+	/*
+	 * The host's mounts below decide, never the launcher's own: an overlay
+	 * would not show them, so the launcher's are moved onto it
+	 */
+	std::vector<Mount_entry> const below = mounts_below(path);
+	bool const host_mounts_below = std::any_of(below.begin(), below.end(),
+		[&] (Mount_entry const &m) { return !_ours(m); });
+
 	Fd cover;
-	if (!mounts_below(path)) {
+	if (!host_mounts_below) {
 		try { cover = cover_by_overlay(dir, st, what); }
 		catch (Failure const &f) {
 			/* a file system no overlay can lie on, and only that: running out
@@ -159,10 +168,16 @@ Fd Covers::cover(Fd const &dir, std::string const &path)
 				throw;
 		}
 	}
-	if (!cover.valid())
+	bool const overlay = cover.valid();
+	if (!overlay)
 		cover = cover_entry_by_entry(dir, st, what);
 	attach(cover, dir, "'" + path + "'");
 	_mounts.insert(mount_id(cover));
+	_points.insert(path);
+
+	/* a cover made entry by entry took our mounts below with the entries */
+	if (overlay)
+		_move_ours_onto(cover, dir, path, below);
 
 	/* a cover of a read-only directory must not make it writable */
 	struct statvfs fs;
@@ -175,6 +190,42 @@ Fd Covers::cover(Fd const &dir, std::string const &path)
 	}
 	return cover;
 }
+
+
+Covers::Covers()
+{
+	std::vector<Mount_entry> mounts;
+	if (!read_mounts(mounts))
+		fail("cannot read /proc/self/mountinfo");
+	for (Mount_entry const &m : mounts)
+		_host.insert(m.id);
+}
+
+
+bool Covers::_ours(Mount_entry const &m) const { return !_host.count(m.id) && _points.count(m.point); }
+
+
+void Covers::_move_ours_onto(Fd const &cover, Fd const &dir, std::string const &path,
+                             std::vector<Mount_entry> const &below)
+{
+	uint64_t const under = mount_id(dir);
+	size_t const skip = path == "/" ? 1 : path.size() + 1;
+	for (Mount_entry const &m : below) {
+		/* a mount on one of ours goes with it */
+		if (m.parent != under || !_ours(m))
+			continue;
+		std::string const rel = m.point.substr(skip);
+		std::string const where = "'" + m.point + "'";
+		Fd const mount = open_beneath(dir, rel);
+		Fd const onto  = open_beneath(cover, rel);
+		if (!mount.valid() || !onto.valid())
+			fail("cannot find the launcher's mount at " + where + " again");
+		attach(mount, onto, where + " in " + "the cover of '" + path + "'");
+	}
+}
+
+
+void Covers::note_bind(std::string const &dst) { _points.insert(dst); }
 
 
 bool Covers::own(Fd const &dir) const { return _mounts.count(mount_id(dir)) > 0; }

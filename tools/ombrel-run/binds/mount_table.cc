@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,42 +27,42 @@ namespace {
 		return out;
 	}
 
-	/* ID PARENT MAJOR:MINOR ROOT MOUNT_POINT ...: the fifth field */
-	bool mount_point_of(std::string const &line, std::string &point)
+	/* ID PARENT MAJOR:MINOR ROOT MOUNT_POINT ...: the first, second and fifth fields */
+	bool entry_of(std::string const &line, Mount_entry &entry)
 	{
+		size_t starts[5];
 		size_t at = 0;
-		for (int field = 0; field < 4; field++) {
+		for (int field = 0; field < 5; field++) {
+			starts[field] = at;
 			at = line.find(' ', at);
 			if (at == std::string::npos)
 				return false;
 			at++;
 		}
-		size_t const end = line.find(' ', at);
-		if (end == std::string::npos)
-			return false;
-		point = unescaped(line.substr(at, end - at));
+		char *end = nullptr;
+		entry.id     = strtoull(line.c_str() + starts[0], &end, 10);
+		entry.parent = strtoull(line.c_str() + starts[1], &end, 10);
+		entry.point  = unescaped(line.substr(starts[4], at - 1 - starts[4]));
 		return true;
 	}
 }
 
 
-bool read_mount_points(std::vector<std::string> &points, std::string &error)
+bool read_mounts(std::vector<Mount_entry> &mounts)
 {
 	Fd const fd(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
 	std::string text;
-	if (!fd.valid() || read_all(fd.get(), text) != Read_end::END) {
-		error = std::string("cannot read /proc/self/mountinfo: ") + strerror(errno);
+	if (!fd.valid() || read_all(fd.get(), text) != Read_end::END)
 		return false;
-	}
 
-	points.clear();
+	mounts.clear();
 	for (size_t at = 0; at < text.size(); ) {
 		size_t end = text.find('\n', at);
 		if (end == std::string::npos)
 			end = text.size();
-		std::string point;
-		if (mount_point_of(text.substr(at, end - at), point))
-			points.push_back(point);
+		Mount_entry entry;
+		if (entry_of(text.substr(at, end - at), entry))
+			mounts.push_back(entry);
 		at = end + 1;
 	}
 	return true;

@@ -7,6 +7,7 @@
 #include <builder/node_slot.h>
 
 #include <ombrel-run/check/builder_run.h>
+#include <ombrel-run/check/built_string.h>
 #include <ombrel-run/check/check_configuration.h>
 #include <ombrel-run/check/config_problem.h>
 #include <ombrel-run/check/element_problem.h>
@@ -34,19 +35,6 @@ namespace {
 		void out_string(char const *s, unsigned long len) override { start = s; end = s + len; }
 	};
 
-	/* entity and character references, which arrive as written */
-	bool holds_reference(std::string const &s)
-	{
-		for (size_t amp = s.find('&'); amp != std::string::npos; amp = s.find('&', amp + 1)) {
-			size_t i = amp + 1;
-			while (i < s.size() && (isalnum((unsigned char)s[i]) || s[i] == '#'))
-				i++;
-			if (i > amp + 1 && i < s.size() && s[i] == ';')
-				return true;
-		}
-		return false;
-	}
-
 	std::string joined(Xml_node const &node, char const *name)
 	{
 		std::string all;
@@ -54,6 +42,14 @@ namespace {
 			Xml_attribute::Value_text const t = a.value_text();
 			all.append(t.start, t.len); });
 		return all;
+	}
+
+	/* whether a direct sub-node of 'node' is a <'type'> */
+	bool holds_sub_node(Xml_node const &node, char const *type)
+	{
+		bool found = false;
+		node.visit_sub_nodes([&] (Xml_node const &n) { found |= n.type_is(type); });
+		return found;
 	}
 
 	/* a sub-node that takes a slot, for what only its string shows */
@@ -72,7 +68,9 @@ namespace {
 			std::string hint = fallback;
 			node.for_each_attribute([&] (Xml_attribute const &a) {
 				std::string const name(a.name().start(), a.name().len());
-				if (near_miss(name, { wanted }))
+				/* 'name' is what other formats call an environment variable's key */
+				bool const synonym = !strcmp(wanted, "key") && name == "name";
+				if (synonym || near_miss(name, { wanted }))
 					hint = "did you mean '" + std::string(wanted) + "' instead of '" + name + "'?";
 			});
 			return hint;
@@ -80,7 +78,17 @@ namespace {
 
 		if (slot.type == Node_slot::OTHER) {
 			entry.why = "not <arg> or <env>";
-			if (char const *meant = near_miss(entry.name, { "arg", "env" }))
+			char const *const meant = near_miss(entry.name, { "arg", "env" });
+			if (!meant)
+				return;
+
+			/* <args><arg .../></args>: the elements meant are inside it */
+			if (holds_sub_node(node, meant))
+				c.warn(at, cat({ "<", entry.name, "> takes no slot, nor do the <", meant, "> elements inside it: "
+				                 "only direct sub-nodes of <", c.report.root, "> are read" }),
+				       cat({ "unwrap them: write each <", meant, "> directly inside <", c.report.root,
+				             "> and drop <", entry.name, ">" }));
+			else
 				c.warn(at, cat({ "<", entry.name, "> takes no slot: element names compare exactly" }),
 				       cat({ "did you mean <", meant, ">?" }));
 			return;
@@ -114,7 +122,7 @@ namespace {
 		check_config(text, len, problem);
 		report.status = Check_report::MALFORMED;
 		report.diagnostics.push_back({ Diagnostic::ERROR,
-			problem.at ? c.locator.at(problem.at) : Place { }, problem.message, "" });
+			problem.at ? c.locator.at(problem.at) : Place { }, problem.message, problem.hint });
 	}
 
 
@@ -276,7 +284,7 @@ namespace {
 		       + ">, which is not a well-formed element (at " + place_text(c.locator.at(why.at)) + ", "
 		       + why.message + "): the " + std::to_string(report.unread) + " element"
 		       + (report.unread == 1 ? "" : "s") + " after it " + (report.unread == 1 ? "is" : "are")
-		       + " not read");
+		       + " not read", why.hint);
 	}
 
 
@@ -285,6 +293,7 @@ namespace {
 	{
 		Check_report const &report = c.report;
 		std::unordered_map<std::string_view, Place> keys;
+		Not_utf8 not_utf8;
 		for (Taken const &n : taken) {
 			bool const arg = n.vector == Sub_node::ARGV;
 			std::vector<std::string> const &strings = arg ? report.argv : report.environ;
@@ -292,10 +301,7 @@ namespace {
 				continue;
 
 			std::string const &entry = strings[n.index];
-			if (holds_reference(entry))
-				c.warn(n.at, cat({ Sub_node::slot(n.vector, n.index), " is ", quoted(entry),
-				                   ": entity references arrive as written, not decoded" }),
-				       "write the characters themselves");
+			tell_built_string(c, n.at, Sub_node::slot(n.vector, n.index), entry, !arg, not_utf8);
 			if (arg)
 				continue;
 
@@ -307,6 +313,7 @@ namespace {
 				c.warn(n.at, cat({ "the key ", quoted(key), " is set again, first at ", place_text(first->second),
 				                   ": getenv returns the first, while env(1) and shells take the last" }));
 		}
+		tell_not_utf8_count(c, not_utf8);
 	}
 
 

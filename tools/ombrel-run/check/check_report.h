@@ -63,6 +63,9 @@ struct Check_report
 	bool default_argv = false;
 	unsigned long environ_from_options = 0;  /* the last of 'environ', from --env */
 
+	/* with --isolate, what the component will see: "PATH: what is there" each */
+	std::vector<std::string> isolated_view { };
+
 	/* the report on a file that cannot be read, for 'why' */
 	static Check_report unreadable(std::string const &file, std::string const &why)
 	{

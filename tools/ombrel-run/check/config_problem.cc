@@ -46,7 +46,7 @@ bool check_config(char const *text, unsigned long len, Config_problem &problem)
 	else {
 		Locator locator(text, len);
 		Element_problem const p = element_problem(text, start.token().start(), end, locator);
-		problem = { p.at, p.message };
+		problem = { p.at, p.message, p.hint };
 	}
 	return false;
 }

@@ -8,6 +8,7 @@ struct Config_problem
 {
 	char const *at = nullptr;  /* where in the text, null when nowhere in particular */
 	std::string message;
+	std::string hint = "";   /* how to mend it, may be empty */
 };
 
 /*

@@ -44,6 +44,28 @@ namespace {
 				_top = p;
 			}
 
+			/* calls 'fn' for each open position below the top, downwards,
+			 * until it returns true */
+			template <typename FN>
+			void find_below_top(FN const &fn) const
+			{
+				char const *p = _top;
+				uint64_t delta = 0;
+				int shift = 0;
+				for (size_t i = _bytes.size(); i-- > 0; ) {
+					uint8_t const b = _bytes[i];
+					delta |= (uint64_t)(b & 0x7f) << shift;
+					shift += 7;
+					if (!(b & 0x80))
+						continue;
+					/* the bottom entry is the distance from the base */
+					if (i == 0 || fn(p -= delta))
+						return;
+					delta = 0;
+					shift = 0;
+				}
+			}
+
 			void pop()
 			{
 				uint64_t delta = 0;
@@ -68,6 +90,7 @@ namespace {
 		/* the first end tag whose name is not that of the element it closes */
 		char const *mismatch_end = nullptr, *mismatch_start = nullptr;
 		char const *closing_end  = nullptr;  /* the end tag that closed the outermost */
+		char const *closed_by_mismatch = nullptr;  /* the element further out whose name it has */
 		char const *stop         = nullptr;  /* the NUL or quote the walk stopped at */
 
 		Pairing(char const *text, char const *start, char const *end)
@@ -98,6 +121,12 @@ namespace {
 			if (!mismatch_end && !Ombrel::Xml_scan::same_name(opening.name(), tag.name())) {
 				mismatch_end   = at;
 				mismatch_start = innermost();
+
+				/* the end tag of an element further out: the ones inside it were left open */
+				open.find_below_top([&] (char const *p) {
+					if (Ombrel::Xml_scan::same_name(tag_at(p, end).name(), tag.name()))
+						closed_by_mismatch = p;
+					return closed_by_mismatch != nullptr; });
 			}
 			open.pop();
 			if (open.empty()) {
@@ -129,6 +158,19 @@ Element_problem element_problem(char const *text, char const *start, char const 
 
 	std::string const outermost = opened(start);
 
+	/* an element left open, its parent's end tag taken for its own: a
+	 * start tag meant as an empty-element tag, most likely */
+	if (pairing.mismatch_end && pairing.closed_by_mismatch) {
+		std::string const name = bracketed(tag_at(pairing.mismatch_start, end));
+		return { pairing.mismatch_start,
+		         opened(pairing.mismatch_start) + " is never closed: the end tag "
+		         + bracketed(tag_at(pairing.mismatch_end, end), "</") + " at "
+		         + place_text(locator.at(pairing.mismatch_end)) + " belongs to "
+		         + opened(pairing.closed_by_mismatch),
+		         "end the start tag with '/>' if " + name + " has no content, or close it with "
+		         + bracketed(tag_at(pairing.mismatch_start, end), "</") };
+	}
+
 	/* an inner end tag of another name is the likely cause */
 	if (pairing.mismatch_end)
 		return { pairing.mismatch_end, mismatch() + ", so " + outermost + " is not closed" };
@@ -139,7 +181,8 @@ Element_problem element_problem(char const *text, char const *start, char const 
 		return { pairing.stop, "the double quote is never closed, so " + outermost + " is not closed" };
 
 	char const *innermost = pairing.innermost();
-	return { innermost, innermost == start ? bracketed(tag_at(start, end)) + " is not closed"
-	                                       : opened(innermost) + " is not closed, so " + outermost
-	                                         + " is not closed either" };
+	if (innermost == start)
+		return { start, bracketed(tag_at(start, end)) + " is not closed" };
+	return { innermost, opened(innermost) + " is not closed, so " + outermost + " is not closed either",
+	         "end the start tag with '/>' if " + bracketed(tag_at(innermost, end)) + " has no content" };
 }

@@ -17,6 +17,7 @@ struct Element_problem
 {
 	char const *at;
 	std::string message;
+	std::string hint = "";   /* how to mend it, may be empty */
 };
 
 /* 'start' is the '<' of a start tag in [text, end) whose element the

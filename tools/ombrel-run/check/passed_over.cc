@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string_view>
 
 #include <xml/xml_node.h>
 
+#include <ombrel-run/check/escape.h>
 #include <ombrel-run/check/message.h>
 #include <ombrel-run/check/passed_over.h>
 #include <ombrel-run/check/tag_at.h>
@@ -38,6 +41,44 @@ namespace {
 	}
 
 
+	/* an XML declaration that names an encoding: the reader converts none */
+	void tell_declaration(Warnings &w, char const *at)
+	{
+		std::string_view const rest(at, (size_t)(w.end - at));
+		if (rest.size() < 6 || rest.substr(0, 5) != "<?xml" || !Ombrel::Xml_char::whitespace((unsigned char)rest[5]))
+			return;
+		std::string_view const declaration = rest.substr(0, rest.find("?>"));
+
+		size_t i = declaration.find("encoding");
+		if (i == std::string::npos)
+			return;
+		auto const skip_space = [&] (size_t j) {
+			while (j < declaration.size() && Ombrel::Xml_char::whitespace((unsigned char)declaration[j]))
+				j++;
+			return j;
+		};
+		i = skip_space(i + 8);
+		if (i >= declaration.size() || declaration[i] != '=')
+			return;
+		i = skip_space(i + 1);
+		if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\''))
+			return;
+		size_t const close = declaration.find(declaration[i], i + 1);
+		if (close == std::string::npos)
+			return;
+
+		std::string name(declaration.substr(i + 1, close - i - 1));
+		std::string folded = name;
+		std::transform(folded.begin(), folded.end(), folded.begin(),
+		               [] (unsigned char c) { return (char)tolower(c); });
+		if (folded == "utf-8" || folded == "utf8")
+			return;
+		w.warn(at + i + 1, cat({ "the XML declaration names the encoding ", quoted(name),
+		                         ", but nothing is converted: the bytes arrive as written" }),
+		       "save the file as UTF-8 and declare encoding=\"UTF-8\", or leave the declaration out");
+	}
+
+
 	/* in front of the root element: declarations, comments, whitespace */
 	struct Before_root : Ombrel::Xml_scan::No_tag_observer
 	{
@@ -66,6 +107,8 @@ namespace {
 		void not_a_tag(char const *at)
 		{
 			teller.markup_at(at, root_at);
+			if (at + 1 < c.end && at[1] == '?')
+				tell_declaration(c, at);
 			if (at + 1 < c.end && (at[1] == '?' || at[1] == '!'))
 				return;  /* declarations belong in front of the root */
 			tell_not_a_tag(c, at, "and <" + root + "> at " + root_place

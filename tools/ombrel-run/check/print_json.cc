@@ -203,6 +203,12 @@ void print_json_report(Check_report const &report, FILE *out)
 		if (report.environ_from_options)
 			j.key("environ_from_options").number(report.environ_from_options);
 		j.key("log"); byte_list(j, report.log);
+		if (!report.isolated_view.empty()) {
+			j.key("isolated_view").begin_array();
+			for (std::string const &line : report.isolated_view)
+				j.string(line);
+			j.end_array();
+		}
 	}
 	j.end_object();
 	putc('\n', out);

@@ -75,6 +75,11 @@ void print_text_report(Check_report const &report, FILE *out)
 	print_strings(out, "environ as main receives it:", "environ", report.environ,
 	              report.environ_from_options);
 	print_strings(out, "log lines the builder writes, in order:", "log", report.log);
+	if (!report.isolated_view.empty()) {
+		fprintf(out, "what the component sees under --isolate:\n");
+		for (std::string const &line : report.isolated_view)
+			fprintf(out, "  %s\n", line.c_str());
+	}
 
 	unsigned long const n = report.warnings();
 	if (n == 0)

@@ -1,0 +1,149 @@
+/*
+ * Test component: looks around where it runs and says what it finds, one
+ * line per configured argument, so that tests compare what an isolated
+ * component and an ordinary one see:
+ *
+ *   read:PATH         the first line of PATH, or the error's name
+ *   list:DIR          the sorted names in DIR
+ *   write:PATH        creates PATH and writes to it: "ok" or the error's name
+ *   status:FIELD      the value of FIELD in /proc/self/status
+ *   link:PATH         where the link PATH points
+ *   fds               the open descriptors but the one that lists them
+ *   interfaces        the names of the network interfaces
+ *   connect:PORT      a TCP connection to 127.0.0.1:PORT: "ok" or the error's name
+ */
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+	std::string error_name() { return strerrorname_np(errno) ? strerrorname_np(errno) : "?"; }
+
+	std::string names(std::string const &dir, bool skip_own = false)
+	{
+		DIR *d = opendir(dir.c_str());
+		if (!d)
+			return error_name();
+		std::vector<std::string> all;
+		std::string const own = std::to_string(dirfd(d));
+		while (dirent const *e = readdir(d))
+			if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..") && !(skip_own && own == e->d_name))
+				all.push_back(e->d_name);
+		closedir(d);
+		std::sort(all.begin(), all.end(), [] (std::string const &a, std::string const &b) {
+			bool const na = isdigit((unsigned char)a[0]), nb = isdigit((unsigned char)b[0]);
+			if (na && nb)
+				return std::stol(a) < std::stol(b);
+			return a < b;
+		});
+		std::string out;
+		for (std::string const &n : all)
+			out += (out.empty() ? "" : " ") + n;
+		return out;
+	}
+
+	std::string first_line(std::string const &path)
+	{
+		int const fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+		if (fd < 0)
+			return error_name();
+		close(fd);
+		std::ifstream f(path);
+		std::string line;
+		std::getline(f, line);
+		return line;
+	}
+
+	std::string written(std::string const &path)
+	{
+		int const fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+		if (fd < 0)
+			return error_name();
+		bool const ok = write(fd, "planted\n", 8) == 8;
+		close(fd);
+		return ok ? "ok" : error_name();
+	}
+
+	std::string status_field(std::string const &field)
+	{
+		std::ifstream f("/proc/self/status");
+		for (std::string line; std::getline(f, line); )
+			if (line.compare(0, field.size() + 1, field + ":") == 0)
+				return line.substr(line.find_first_not_of(" \t", field.size() + 1));
+		return "(none)";
+	}
+
+	std::string link_target(std::string const &path)
+	{
+		char target[PATH_MAX];
+		ssize_t const n = readlink(path.c_str(), target, sizeof(target));
+		return n < 0 ? error_name() : std::string(target, (size_t)n);
+	}
+
+	std::string interfaces()
+	{
+		struct if_nameindex *list = if_nameindex();
+		if (!list)
+			return error_name();
+		std::vector<std::string> all;
+		for (struct if_nameindex *i = list; i->if_index; i++)
+			all.push_back(i->if_name);
+		if_freenameindex(list);
+		std::sort(all.begin(), all.end());
+		std::string out;
+		for (std::string const &n : all)
+			out += (out.empty() ? "" : " ") + n;
+		return out;
+	}
+
+	std::string connected(std::string const &port)
+	{
+		int const s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		if (s < 0)
+			return error_name();
+		sockaddr_in a { };
+		a.sin_family = AF_INET;
+		a.sin_port = htons((uint16_t)std::stoi(port));
+		a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		std::string const result = connect(s, (sockaddr *)&a, sizeof(a)) == 0 ? "ok" : error_name();
+		close(s);
+		return result;
+	}
+}
+
+
+int main(int argc, char **argv)
+{
+	for (int i = 1; i < argc; i++) {
+		std::string const arg = argv[i];
+		size_t const colon = arg.find(':');
+		std::string const what = arg.substr(0, colon);
+		std::string const on = colon == std::string::npos ? "" : arg.substr(colon + 1);
+		std::string result;
+		if (what == "read")            result = first_line(on);
+		else if (what == "list")       result = names(on);
+		else if (what == "write")      result = written(on);
+		else if (what == "status")     result = status_field(on);
+		else if (what == "link")       result = link_target(on);
+		else if (what == "fds")        result = names("/proc/self/fd", true);
+		else if (what == "interfaces") result = interfaces();
+		else if (what == "connect")    result = connected(on);
+		else                           result = "(unknown request)";
+		printf("%s = %s\n", arg.c_str(), result.c_str());
+	}
+	return 0;
+}

@@ -1,0 +1,86 @@
+/*
+ * The Qt painter under ombrel-run --isolate, with the binds the README
+ * gives: the same picture as without --isolate; without Qt's plug-in
+ * directory, Qt's own message that it found no platform plug-in.
+ */
+
+#include <QLibraryInfo>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <support/isolation.h>
+#include <support/process.h>
+#include <support/scratch_dir.h>
+
+namespace {
+
+std::string read_file(std::string const &path)
+{
+	std::ifstream f(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::string plugin_directory()
+{
+	return QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString();
+}
+
+/* the painter's configuration: the picture and Qt's runtime directory in 'dir' */
+std::string paint_config(std::string const &dir, std::string const &image)
+{
+	return "<config><arg value=\"paint\"/><arg value=\"" + image + "\"/>"
+	       "<env key=\"QT_QPA_PLATFORM\" value=\"offscreen\"/>"
+	       "<env key=\"XDG_RUNTIME_DIR\" value=\"" + dir + "\"/></config>";
+}
+
+} // namespace
+
+
+TEST(Qt_isolate, the_painter_writes_the_same_picture_with_the_readmes_binds)
+{
+	std::string why;
+	if (!isolation_available(why))
+		GTEST_SKIP() << why;
+
+	Scratch_dir const scratch("qt-isolate");
+	chmod(scratch.path.c_str(), 0700);
+	std::string const plain = scratch.path + "/plain.png", isolated = scratch.path + "/isolated.png";
+
+	Process_result const p = run_process({ OMBREL_RUN, "--config", "-", PAINT_COMPONENT },
+	                                     paint_config(scratch.path, plain));
+	ASSERT_EQ(p.status, 0) << p.err;
+
+	std::string const plugins = plugin_directory();
+	Process_result const i = run_process({ OMBREL_RUN, "--isolate",
+		"--ro-bind", plugins + ":" + plugins, "--bind", scratch.path + ":" + scratch.path,
+		"--config", "-", PAINT_COMPONENT }, paint_config(scratch.path, isolated));
+	ASSERT_EQ(i.status, 0) << i.err;
+	EXPECT_EQ(i.out, "wrote 160x90 image to " + isolated + " on the offscreen platform\n");
+
+	std::string const expected = read_file(plain);
+	ASSERT_FALSE(expected.empty());
+	EXPECT_TRUE(read_file(isolated) == expected) << "the pictures differ";
+}
+
+
+TEST(Qt_isolate, without_the_plugin_directory_qt_finds_no_platform)
+{
+	std::string why;
+	if (!isolation_available(why))
+		GTEST_SKIP() << why;
+
+	Scratch_dir const scratch("qt-isolate");
+	chmod(scratch.path.c_str(), 0700);
+	std::string const image = scratch.path + "/picture.png";
+
+	Process_result const r = run_process({ OMBREL_RUN, "--isolate",
+		"--bind", scratch.path + ":" + scratch.path, "--config", "-", PAINT_COMPONENT },
+		paint_config(scratch.path, image));
+	EXPECT_NE(r.status, 0);
+	EXPECT_NE(r.err.find("Could not find the Qt platform plugin \"offscreen\""), std::string::npos) << r.err;
+	struct stat st;
+	EXPECT_NE(stat(image.c_str(), &st), 0);
+}

@@ -1,0 +1,162 @@
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include <ombrel-run/check/built_string.h>
+#include <ombrel-run/check/escape.h>
+#include <ombrel-run/check/message.h>
+
+namespace {
+
+	/* the first entity or character reference in 's', or an empty view */
+	std::string_view next_reference(std::string_view s, size_t &from)
+	{
+		for (size_t amp = s.find('&', from); amp != std::string::npos; amp = s.find('&', amp + 1)) {
+			size_t i = amp + 1;
+			while (i < s.size() && (isalnum((unsigned char)s[i]) || s[i] == '#'))
+				i++;
+			if (i > amp + 1 && i < s.size() && s[i] == ';') {
+				from = i + 1;
+				return s.substr(amp, i + 1 - amp);
+			}
+		}
+		from = s.size();
+		return { };
+	}
+
+	bool is_quote_reference(std::string_view r)
+	{
+		return r == "&quot;" || r == "&#34;" || r == "&#x22;" || r == "&#X22;";
+	}
+
+	void tell_references(Warnings &w, Place const &at, std::string const &slot, std::string const &entry)
+	{
+		bool any = false, quote = false, other = false;
+		size_t from = 0;
+		for (std::string_view r; !(r = next_reference(entry, from)).empty(); ) {
+			any = true;
+			(is_quote_reference(r) ? quote : other) = true;
+		}
+		if (!any)
+			return;
+
+		/* a '"' ends the value, so no way of writing one is left */
+		char const *const hint = !quote ? "write the characters themselves"
+		                       : other  ? "write the characters themselves; a value cannot contain '\"', "
+		                                  "which would end it"
+		                                : "a value cannot contain '\"', which would end it: "
+		                                  "leave it out, or pass the text in another way";
+		w.warn(at, cat({ slot, " is ", quoted(entry), ": entity references arrive as written, not decoded" }),
+		       hint);
+	}
+
+	bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+	void tell_whitespace(Warnings &w, Place const &at, std::string const &slot, std::string const &entry,
+	                     std::string_view key, std::string_view value, bool environment)
+	{
+		if (environment && !key.empty()
+		 && std::any_of(key.begin(), key.end(), [] (char c) { return space(c); }))
+			w.warn(at, cat({ slot, " is ", quoted(entry), ": the key ", quoted(key), " holds whitespace, "
+			                 "which is part of the variable's name" }),
+			       "remove the whitespace inside the quotes of 'key'");
+
+		if (value.empty() || (!space(value.front()) && !space(value.back())))
+			return;
+		char const *const where = space(value.front()) && space(value.back()) ? "begins and ends"
+		                        : space(value.front()) ? "begins" : "ends";
+		w.warn(at, cat({ slot, " is ", quoted(entry), ": the value ", where, " with whitespace, "
+		                 "which arrives as written" }),
+		       "remove the whitespace inside the quotes of 'value' if it is not meant");
+	}
+
+	/* "$NAME", "${NAME}" or a leading '~': what a shell would expand */
+	std::string shell_syntax(std::string_view value)
+	{
+		if (!value.empty() && value[0] == '~')
+			return "~";
+		for (size_t i = value.find('$'); i != std::string::npos && i + 1 < value.size();
+		     i = value.find('$', i + 1)) {
+			char const c = value[i + 1];
+			if (c == '{') {
+				size_t const close = value.find('}', i);
+				return std::string(value.substr(i, close == std::string::npos ? 2 : close + 1 - i));
+			}
+			if (isalpha((unsigned char)c) || c == '_') {
+				size_t j = i + 1;
+				while (j < value.size() && (isalnum((unsigned char)value[j]) || value[j] == '_'))
+					j++;
+				return std::string(value.substr(i, j - i));
+			}
+		}
+		return "";
+	}
+
+	void tell_shell_syntax(Warnings &w, Place const &at, std::string const &slot, std::string const &entry,
+	                       std::string_view value)
+	{
+		std::string const syntax = shell_syntax(value);
+		if (syntax.empty())
+			return;
+		w.warn(at, cat({ slot, " is ", quoted(entry), ": no shell expansion: the value arrives as written, ",
+		                 syntax, " included" }),
+		       syntax == "~" ? "write the home directory's path itself"
+		                     : "write the value itself (--env KEY passes the launcher's own)");
+	}
+
+	/* well-formed UTF-8: no stray continuation byte, no overlong form, no
+	 * surrogate, nothing above U+10FFFF */
+	bool valid_utf8(std::string_view s)
+	{
+		for (size_t i = 0; i < s.size(); ) {
+			unsigned char const c = (unsigned char)s[i];
+			size_t const n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
+			if (n == 0 || i + n > s.size())
+				return false;
+			unsigned long cp = n == 1 ? c : c & (0x7f >> n);
+			for (size_t k = 1; k < n; k++) {
+				unsigned char const d = (unsigned char)s[i + k];
+				if ((d & 0xc0) != 0x80)
+					return false;
+				cp = cp << 6 | (d & 0x3f);
+			}
+			static unsigned long const least[] = { 0, 0, 0x80, 0x800, 0x10000 };
+			if (cp < least[n] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+				return false;
+			i += n;
+		}
+		return true;
+	}
+}
+
+
+void tell_built_string(Warnings &w, Place const &at, std::string const &slot,
+                       std::string const &entry, bool environment, Not_utf8 &not_utf8)
+{
+	size_t const equals = environment ? entry.find('=') : std::string::npos;
+	std::string_view const key   = environment ? std::string_view(entry).substr(0, equals) : std::string_view();
+	std::string_view const value = !environment ? std::string_view(entry)
+	                             : equals == std::string::npos ? std::string_view()
+	                                                           : std::string_view(entry).substr(equals + 1);
+
+	tell_references(w, at, slot, entry);
+	tell_whitespace(w, at, slot, entry, key, value, environment);
+	tell_shell_syntax(w, at, slot, entry, value);
+	if (valid_utf8(entry) || not_utf8.strings++)
+		return;
+	if (!w.full())
+		not_utf8.warning = w.report.diagnostics.size();
+	w.warn(at, cat({ slot, " is ", quoted(entry), ": it is not UTF-8, and its bytes arrive as written, "
+	                 "not converted" }), "save the configuration as UTF-8");
+}
+
+
+void tell_not_utf8_count(Warnings &w, Not_utf8 const &not_utf8)
+{
+	if (not_utf8.strings < 2 || not_utf8.warning >= w.report.diagnostics.size())
+		return;
+	unsigned long const others = not_utf8.strings - 1;
+	w.report.diagnostics[not_utf8.warning].message += cat({ others == 1 ? " (nor is " : " (nor are ",
+	                                                        std::to_string(others), " more ",
+	                                                        others == 1 ? "string" : "strings", ")" });
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+/*
+ * --isolate: the component's part of the launcher runs again inside
+ * bubblewrap, in a root that holds only what isolated_view.h lists, in a
+ * PID namespace of its own, without capabilities and with no_new_privs
+ * (with --no-network also in a network namespace of its own).
+ *
+ * The launcher reads and checks the configuration and opens every
+ * source, the log and bubblewrap itself once, on the host; the part
+ * inside receives the configuration and the log as descriptors.
+ */
+
+#include <string>
+#include <vector>
+
+#include <ombrel-run/isolate/bubblewrap_path.h>
+#include <ombrel-run/options.h>
+
+
+/*
+ * Starts the component isolated and waits for it: its exit status, or
+ * the launcher's (125, 126, 127) with a message on standard error.
+ * 'config' is the checked text or null, 'log_fd' the log's file or -1.
+ */
+int run_isolated(Options const &options, std::vector<char> const *config, int log_fd);
+
+/* what the isolated component will see, one entry a line, for --check */
+bool isolated_view_lines(Options const &options, std::vector<std::string> &lines,
+                         std::string &error);
+
+/* whether the command line is that of the part inside bubblewrap */
+bool is_isolated_part(int argc, char **argv);
+
+/* the part inside: starts the component and returns its status */
+int run_isolated_part(int argc, char **argv);

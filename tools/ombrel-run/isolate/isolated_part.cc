@@ -1,0 +1,127 @@
+/*
+ * The part of the launcher that runs inside bubblewrap: it holds nothing
+ * of the host but its standard descriptors, the log and the configuration
+ * it was handed, and starts the component as the launcher does.
+ */
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/close_range.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <platform/host.h>
+
+#include <ombrel-run/component.h>
+#include <ombrel-run/config_file.h>
+#include <ombrel-run/isolate/isolate.h>
+#include <ombrel-run/launcher_environment.h>
+
+namespace {
+
+	char const part_option[] = "--isolated-part";
+
+	int failure(std::string const &message, int status = EXIT_LAUNCHER_FAILED)
+	{
+		fprintf(stderr, "ombrel-run: %s\n", message.c_str());
+		return status;
+	}
+
+	/* a descriptor number as the launcher wrote it, -1 for none; false when it is none of these */
+	bool descriptor(char const *text, int &fd)
+	{
+		char *end = nullptr;
+		errno = 0;
+		long const n = strtol(text, &end, 10);
+		if (errno || end == text || *end || n < -1 || n > INT_MAX)
+			return false;
+		fd = (int)n;
+		return true;
+	}
+
+	/*
+	 * No capability left, the bounding set emptied while CAP_SETPCAP, the
+	 * one capability bubblewrap is asked to leave, allows it
+	 */
+	bool drop_capabilities()
+	{
+		__user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+		__user_cap_data_struct   data[2] { };
+		if (syscall(SYS_capget, &header, data) != 0)
+			return false;
+		if (data[0].effective & (1U << CAP_SETPCAP))
+			for (int cap = 0; prctl(PR_CAPBSET_READ, cap) >= 0; cap++)
+				if (prctl(PR_CAPBSET_DROP, cap) != 0)
+					return false;
+		__user_cap_data_struct const none[2] { };
+		return syscall(SYS_capset, &header, none) == 0;
+	}
+
+	/* every descriptor from 3 on closed, but 'keep' (-1: none) */
+	void close_all_but(int keep)
+	{
+		if (keep > 3)
+			syscall(SYS_close_range, 3U, (unsigned)keep - 1, 0U);
+		syscall(SYS_close_range, keep >= 3 ? (unsigned)keep + 1 : 3U, ~0U, 0U);
+	}
+}
+
+
+bool is_isolated_part(int argc, char **argv)
+{
+	return argc > 1 && !strcmp(argv[1], part_option);
+}
+
+
+int run_isolated_part(int argc, char **argv)
+{
+	int started = -1, config_fd = -1, log_fd = -1;
+	/* from here on the launcher, not bubblewrap, answers for the start */
+	struct stat st;
+	if (argc != 6 || !descriptor(argv[2], started) || !descriptor(argv[3], config_fd)
+	 || !descriptor(argv[4], log_fd) || started < 3 || fstat(started, &st) != 0
+	 || !S_ISFIFO(st.st_mode) || write(started, "", 1) != 1)
+		return failure(std::string(part_option) + " is given by the launcher itself, to the part "
+		               "that runs inside bubblewrap; use --isolate");
+	close(started);
+
+	/* the bounding set too, which bubblewrap leaves to a root it starts */
+	if (!drop_capabilities())
+		return failure(std::string("cannot drop every capability: ") + strerror(errno));
+
+	std::vector<char> config;
+	std::string error;
+	if (config_fd >= 0) {
+		std::string const path = "/proc/self/fd/" + std::to_string(config_fd);
+		bool const read = read_config(path, config, error);
+		close(config_fd);
+		if (!read)
+			return failure("cannot read the configuration handed on: " + error);
+	}
+
+	/* nothing that bubblewrap or the launcher held reaches the component, but the log */
+	close_all_but(log_fd);
+	if (log_fd >= 0) {
+		fcntl(log_fd, F_SETFD, FD_CLOEXEC);
+		Ombrel::Host::log_to(log_fd);
+	}
+
+	/* the loader has read the LD_LIBRARY_PATH it was given; nothing else is there */
+	wipe_launcher_environment();
+
+	Libc::Env env = config_fd >= 0 ? Libc::Env(config.data(), config.size()) : Libc::Env();
+	Component_entry entry = nullptr;
+	if (int const status = load_component(argv[5], entry, error))
+		return failure(error, status);
+	int const status = run_component(entry, env, error);
+	if (!error.empty())
+		return failure(error, status);
+	return status;
+}
