@@ -456,3 +456,16 @@ TEST(Isolate, the_component_receives_its_configuration_and_env_options)
 		          std::string::npos) << r.out;
 	}
 }
+
+
+#ifdef HEAP_OVERFLOW_COMPONENT
+/* a component built with AddressSanitizer gets its runtime first inside the root too */
+TEST(Isolate, a_sanitizer_component_reports_its_fault_inside)
+{
+	SKIP_UNLESS_ISOLATION_RUNS();
+	Process_result const r = run_process({ OMBREL_RUN, "--isolate", HEAP_OVERFLOW_COMPONENT });
+	EXPECT_EQ(r.status, 1) << r.err;
+	EXPECT_NE(r.err.find("ERROR: AddressSanitizer: heap-buffer-overflow"), std::string::npos) << r.err;
+	EXPECT_EQ(r.err.find("does not come first"), std::string::npos) << r.err;
+}
+#endif

@@ -29,11 +29,11 @@ std::string plugin_directory()
 }
 
 /* the painter's configuration: the picture and Qt's runtime directory in 'dir' */
-std::string paint_config(std::string const &dir, std::string const &image)
+std::string paint_config(std::string const &dir, std::string const &image, std::string const &extra = "")
 {
 	return "<config><arg value=\"paint\"/><arg value=\"" + image + "\"/>"
 	       "<env key=\"QT_QPA_PLATFORM\" value=\"offscreen\"/>"
-	       "<env key=\"XDG_RUNTIME_DIR\" value=\"" + dir + "\"/></config>";
+	       "<env key=\"XDG_RUNTIME_DIR\" value=\"" + dir + "\"/>" + extra + "</config>";
 }
 
 } // namespace
@@ -53,12 +53,27 @@ TEST(Qt_isolate, the_painter_writes_the_same_picture_with_the_readmes_binds)
 	                                     paint_config(scratch.path, plain));
 	ASSERT_EQ(p.status, 0) << p.err;
 
+	/* the README's binds: Qt's plug-ins, the fonts and their cache where the host has
+	 * them, a place to write; fontconfig's own cache in the private /tmp */
 	std::string const plugins = plugin_directory();
-	Process_result const i = run_process({ OMBREL_RUN, "--isolate",
-		"--ro-bind", plugins + ":" + plugins, "--bind", scratch.path + ":" + scratch.path,
-		"--config", "-", PAINT_COMPONENT }, paint_config(scratch.path, isolated));
+	std::vector<std::string> args = { OMBREL_RUN, "--isolate", "--ro-bind", plugins + ":" + plugins,
+	                                  "--bind", scratch.path + ":" + scratch.path };
+	bool fonts = true;
+	for (std::string const dir : { "/etc/fonts", "/usr/share/fonts", "/var/cache/fontconfig" }) {
+		struct stat st;
+		if (stat(dir.c_str(), &st) == 0)
+			args.insert(args.end(), { "--ro-bind", dir + ":" + dir });
+		else
+			fonts = false;
+	}
+	args.insert(args.end(), { "--config", "-", PAINT_COMPONENT });
+	Process_result const i = run_process(args, paint_config(scratch.path, isolated,
+		"<env key=\"XDG_CACHE_HOME\" value=\"/tmp/cache\"/>"));
 	ASSERT_EQ(i.status, 0) << i.err;
 	EXPECT_EQ(i.out, "wrote 160x90 image to " + isolated + " on the offscreen platform\n");
+	if (fonts) {
+		EXPECT_EQ(i.err.find("Fontconfig error"), std::string::npos) << i.err;
+	}
 
 	std::string const expected = read_file(plain);
 	ASSERT_FALSE(expected.empty());

@@ -23,6 +23,8 @@
 #include <ombrel-run/config_file.h>
 #include <ombrel-run/isolate/isolate.h>
 #include <ombrel-run/launcher_environment.h>
+#include <ombrel-run/privilege.h>
+#include <ombrel-run/sanitizer_runtime.h>
 
 namespace {
 
@@ -83,6 +85,12 @@ bool is_isolated_part(int argc, char **argv)
 int run_isolated_part(int argc, char **argv)
 {
 	int started = -1, config_fd = -1, log_fd = -1;
+	/* a component built with AddressSanitizer: this part starts again with
+	 * the runtime preloaded, before it takes anything it was handed */
+	std::string error;
+	if (argc == 6 && !preload_sanitizer_runtime(argv[5], argv, running_privileged(), error))
+		return failure(error);
+
 	/* from here on the launcher, not bubblewrap, answers for the start */
 	struct stat st;
 	if (argc != 6 || !descriptor(argv[2], started) || !descriptor(argv[3], config_fd)
@@ -97,7 +105,6 @@ int run_isolated_part(int argc, char **argv)
 		return failure(std::string("cannot drop every capability: ") + strerror(errno));
 
 	std::vector<char> config;
-	std::string error;
 	if (config_fd >= 0) {
 		std::string const path = "/proc/self/fd/" + std::to_string(config_fd);
 		bool const read = read_config(path, config, error);
