@@ -209,3 +209,29 @@ TEST(Namespace_promise, a_chroot_whose_root_is_no_mount_point_is_named)
 	                 "is not a mount point, as in a chroot: make the chroot's directory a mount point, "
 	                 "with 'mount --bind DIR DIR', before entering it)\n");
 }
+
+/* where the mount calls are missing (valgrind 3.19 does not know them), the message says so */
+TEST(Namespace_promise, missing_mount_calls_are_named)
+{
+#ifdef VIREON_SANITIZE
+	GTEST_SKIP() << "valgrind does not run sanitized programs";
+#endif
+	if (!have("/usr/bin/valgrind"))
+		GTEST_SKIP() << "valgrind is needed to hide the mount calls";
+
+	Scratch const scratch;
+	std::string const before = host_state(scratch.path);
+	Process_result const r = run_process({ "/usr/bin/valgrind", "-q", "--error-exitcode=99", OMBREL_RUN,
+	                                       "--bind", scratch.path + "/src:" + scratch.path + "/dir/file",
+	                                       REPORT_COMPONENT });
+	std::string const after = host_state(scratch.path);
+	if (r.status == 0)
+		GTEST_SKIP() << "this valgrind knows the mount calls";
+
+	EXPECT_EQ(r.status, 125) << r.err;
+	EXPECT_EQ(r.out, "");
+	EXPECT_NE(r.err.find("ombrel-run: cannot copy the mount of '" + scratch.path + "/src': Function not "
+	                     "implemented (the kernel, or a tool the launcher runs under such as valgrind 3.19, "
+	                     "lacks the mount calls binds are made with"), std::string::npos) << r.err;
+	EXPECT_EQ(before, after);
+}

@@ -36,6 +36,9 @@ class Covers
 
 	public:
 
+		/* the mounts of the host noted before the first bind */
+		Covers();
+
 		/*
 		 * A cover over the directory 'dir' at 'path', mounted on it: shows
 		 * its entries and takes what is made in it on a tmpfs of ours. An
@@ -45,9 +48,6 @@ class Covers
 		 * entry by entry otherwise.
 		 */
 		Fd cover(Fd const &dir, std::string const &path);
-
-		/* the mounts of the host noted before the first bind */
-		Covers();
 
 		/* a bind mounted at 'dst': no mount of the host */
 		void note_bind(std::string const &dst);

@@ -51,8 +51,9 @@ namespace {
 			write_file("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
 		}
 
-		/* nothing done in here may reach the host's mounts */
-		if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+		/* nothing done in here may reach the host's mounts (the type, which the kernel
+		 * ignores here, given all the same for memcheck, which checks it) */
+		if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0)
 			fail_with_hint("cannot make the mounts private",
 			               errno == EINVAL ? " (the root directory is not a mount point, as in a "
 			                                 "chroot: make the chroot's directory a mount point, "

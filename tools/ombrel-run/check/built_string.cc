@@ -103,30 +103,6 @@ namespace {
 		       syntax == "~" ? "write the home directory's path itself"
 		                     : "write the value itself (--env KEY passes the launcher's own)");
 	}
-
-	/* well-formed UTF-8: no stray continuation byte, no overlong form, no
-	 * surrogate, nothing above U+10FFFF */
-	bool valid_utf8(std::string_view s)
-	{
-		for (size_t i = 0; i < s.size(); ) {
-			unsigned char const c = (unsigned char)s[i];
-			size_t const n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
-			if (n == 0 || i + n > s.size())
-				return false;
-			unsigned long cp = n == 1 ? c : c & (0x7f >> n);
-			for (size_t k = 1; k < n; k++) {
-				unsigned char const d = (unsigned char)s[i + k];
-				if ((d & 0xc0) != 0x80)
-					return false;
-				cp = cp << 6 | (d & 0x3f);
-			}
-			static unsigned long const least[] = { 0, 0, 0x80, 0x800, 0x10000 };
-			if (cp < least[n] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
-				return false;
-			i += n;
-		}
-		return true;
-	}
 }
 
 
@@ -142,21 +118,36 @@ void tell_built_string(Warnings &w, Place const &at, std::string const &slot,
 	tell_references(w, at, slot, entry);
 	tell_whitespace(w, at, slot, entry, key, value, environment);
 	tell_shell_syntax(w, at, slot, entry, value);
-	if (valid_utf8(entry) || not_utf8.strings++)
+	if (not_utf8.told || valid_utf8(entry))
 		return;
-	if (!w.full())
-		not_utf8.warning = w.report.diagnostics.size();
+	not_utf8.told = true;
+	unsigned long const others = not_utf8.strings - 1;
+	std::string const more = !others ? "" : cat({ others == 1 ? " (nor is " : " (nor are ",
+	                                              std::to_string(others), " more ",
+	                                              others == 1 ? "string" : "strings", ")" });
 	w.warn(at, cat({ slot, " is ", quoted(entry), ": it is not UTF-8, and its bytes arrive as written, "
-	                 "not converted" }), "save the configuration as UTF-8");
+	                 "not converted", more }), "save the configuration as UTF-8");
 }
 
 
-void tell_not_utf8_count(Warnings &w, Not_utf8 const &not_utf8)
+bool valid_utf8(std::string_view s)
 {
-	if (not_utf8.strings < 2 || not_utf8.warning >= w.report.diagnostics.size())
-		return;
-	unsigned long const others = not_utf8.strings - 1;
-	w.report.diagnostics[not_utf8.warning].message += cat({ others == 1 ? " (nor is " : " (nor are ",
-	                                                        std::to_string(others), " more ",
-	                                                        others == 1 ? "string" : "strings", ")" });
+	for (size_t i = 0; i < s.size(); ) {
+		unsigned char const c = (unsigned char)s[i];
+		size_t const n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
+		if (n == 0 || i + n > s.size())
+			return false;
+		unsigned long cp = n == 1 ? c : c & (0x7f >> n);
+		for (size_t k = 1; k < n; k++) {
+			unsigned char const d = (unsigned char)s[i + k];
+			if ((d & 0xc0) != 0x80)
+				return false;
+			cp = cp << 6 | (d & 0x3f);
+		}
+		static unsigned long const least[] = { 0, 0, 0x80, 0x800, 0x10000 };
+		if (cp < least[n] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+			return false;
+		i += n;
+	}
+	return true;
 }

@@ -7,23 +7,26 @@
  */
 
 #include <string>
+#include <string_view>
 
 #include <ombrel-run/check/warnings.h>
 
 /*
  * 'entry' is the string of 'slot' ("argv[0]", "environ[1]"), of the
  * sub-node at 'at'; an environment entry is KEY=VALUE. Bytes that are not
- * UTF-8 are told once per text, at the first string that holds them, with
- * the count of the others.
+ * UTF-8 are told once per text, at the first string that holds them,
+ * with the count of the others: 'not_utf8' holds the count of all such
+ * strings, known beforehand, and whether they have been told.
  */
 struct Not_utf8
 {
 	unsigned long strings = 0;
-	size_t        warning = ~(size_t)0;  /* its index in the diagnostics, when kept */
+	bool          told    = false;
 };
 
 void tell_built_string(Warnings &w, Place const &at, std::string const &slot,
                        std::string const &entry, bool environment, Not_utf8 &not_utf8);
 
-/* after the last string: the count of the others, added to the first's warning */
-void tell_not_utf8_count(Warnings &w, Not_utf8 const &not_utf8);
+/* well-formed UTF-8: no stray continuation byte, no overlong form, no
+ * surrogate, nothing above U+10FFFF */
+bool valid_utf8(std::string_view s);

@@ -294,6 +294,9 @@ namespace {
 		Check_report const &report = c.report;
 		std::unordered_map<std::string_view, Place> keys;
 		Not_utf8 not_utf8;
+		for (std::vector<std::string> const *strings : { &report.argv, &report.environ })
+			for (std::string const &s : *strings)
+				not_utf8.strings += !valid_utf8(s);
 		for (Taken const &n : taken) {
 			bool const arg = n.vector == Sub_node::ARGV;
 			std::vector<std::string> const &strings = arg ? report.argv : report.environ;
@@ -313,7 +316,6 @@ namespace {
 				c.warn(n.at, cat({ "the key ", quoted(key), " is set again, first at ", place_text(first->second),
 				                   ": getenv returns the first, while env(1) and shells take the last" }));
 		}
-		tell_not_utf8_count(c, not_utf8);
 	}
 
 
