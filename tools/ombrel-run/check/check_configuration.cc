@@ -2,7 +2,6 @@
 #include <cctype>
 #include <cstring>
 #include <optional>
-#include <unordered_map>
 
 #include <builder/node_slot.h>
 
@@ -12,6 +11,7 @@
 #include <ombrel-run/check/config_problem.h>
 #include <ombrel-run/check/element_problem.h>
 #include <ombrel-run/check/escape.h>
+#include <ombrel-run/check/key_places.h>
 #include <ombrel-run/check/loader_variables.h>
 #include <ombrel-run/check/message.h>
 #include <ombrel-run/check/near_miss.h>
@@ -191,7 +191,7 @@ namespace {
 		public:
 
 			Sub_node_list nodes;
-			std::vector<std::string> argv { }, environ { };  /* without the builder's run */
+			C_string_list argv { }, environ { };  /* without the builder's run */
 			char const        *from;          /* behind the last sub-node visited */
 			unsigned long      visited = 0;
 
@@ -280,11 +280,11 @@ namespace {
 	                 bool privileged)
 	{
 		Check_report const &report = c.report;
-		std::unordered_map<std::string_view, Place> keys;
+		Key_places keys(report.environ);
 		Not_utf8 not_utf8;
-		for (std::vector<std::string> const *strings : { &report.argv, &report.environ })
-			for (std::string const &s : *strings)
-				not_utf8.strings += !valid_utf8(s);
+		for (C_string_list const *strings : { &report.argv, &report.environ })
+			for (size_t i = 0; i < strings->size(); i++)
+				not_utf8.strings += !valid_utf8((*strings)[i]);
 		Locator locator(text, len);
 		for (Sub_node_list::Walk walk(nodes); !walk.done(); ) {
 			Sub_node_list::Entry const e = walk.next();
@@ -293,21 +293,21 @@ namespace {
 			struct { Place at; Sub_node::Vector vector; unsigned long index; } const n {
 				locator.at(e.at), e.vector, e.index };
 			bool const arg = n.vector == Sub_node::ARGV;
-			std::vector<std::string> const &strings = arg ? report.argv : report.environ;
+			C_string_list const &strings = arg ? report.argv : report.environ;
 			if (n.index >= strings.size())
 				continue;
 
-			std::string const &entry = strings[n.index];
+			std::string_view const entry = strings[n.index];
 			tell_built_string(c, n.at, Sub_node::slot(n.vector, n.index), entry, !arg, not_utf8);
 			if (arg)
 				continue;
 
-			std::string_view const key = std::string_view(entry).substr(0, entry.find('='));
+			std::string_view const key = entry.substr(0, entry.find('='));
 			tell_code_loading_variable(c, n.at, Sub_node::slot(n.vector, n.index), key, privileged);
 			if (key.empty())
 				c.warn(n.at, cat({ Sub_node::slot(n.vector, n.index), " is ", quoted(entry), ": its key is empty" }));
-			else if (auto const [first, added] = keys.emplace(key, n.at); !added)
-				c.warn(n.at, cat({ "the key ", quoted(key), " is set again, first at ", place_text(first->second),
+			else if (Place const first = keys.first(n.index, n.at); first.known())
+				c.warn(n.at, cat({ "the key ", quoted(key), " is set again, first at ", place_text(first),
 				                   ": getenv returns the first, while env(1) and shells take the last" }));
 		}
 	}

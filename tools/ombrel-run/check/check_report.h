@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <ombrel-run/check/c_string_list.h>
 #include <ombrel-run/check/place.h>
 #include <ombrel-run/check/sub_node_list.h>
 
@@ -37,7 +38,8 @@ struct Check_report
 	unsigned long unlisted_warnings = 0;   /* beyond the limit asked for */
 
 	/* what main receives and the log receives (the log only when asked for) */
-	std::vector<std::string> argv, environ, log;
+	C_string_list argv { }, environ { };
+	std::vector<std::string> log;
 	bool default_argv = false;
 	unsigned long environ_from_options = 0;  /* the last of 'environ', from --env */
 

@@ -72,7 +72,7 @@ namespace {
 
 			/* configuration bytes need not be UTF-8: every invalid
 			 * sequence is written as U+FFFD, as nlohmann's dump replaces it */
-			void string(std::string const &s)
+			void string(std::string_view s)
 			{
 				_value_start();
 
@@ -85,7 +85,7 @@ namespace {
 					putc('"', _out);
 					return;
 				}
-				fputs(nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str(),
+				fputs(nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str(),
 				      _out);
 			}
 
@@ -109,7 +109,7 @@ namespace {
 	};
 
 	/* the text, and the bytes themselves */
-	void bytes(Json_stream &j, std::string const &s)
+	void bytes(Json_stream &j, std::string_view s)
 	{
 		j.begin_object();
 		j.key("text").string(s);
@@ -129,11 +129,13 @@ namespace {
 		j.end_object();
 	}
 
-	void byte_list(Json_stream &j, std::vector<std::string> const &strings)
+	/* of main's strings or of log lines */
+	template <typename Strings>
+	void byte_list(Json_stream &j, Strings const &strings)
 	{
 		j.begin_array();
-		for (std::string const &s : strings)
-			bytes(j, s);
+		for (size_t i = 0; i < strings.size(); i++)
+			bytes(j, strings[i]);
 		j.end_array();
 	}
 
