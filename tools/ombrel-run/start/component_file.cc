@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include <ombrel-run/component.h>
-#include <ombrel-run/component_file.h>
-#include <ombrel-run/fd.h>
+#include <ombrel-run/start/component.h>
+#include <ombrel-run/start/component_file.h>
+#include <ombrel-run/files/fd.h>
 
 namespace {
 

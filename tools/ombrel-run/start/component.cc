@@ -8,7 +8,7 @@
 
 #include <platform/libc_component.h>
 
-#include <ombrel-run/component.h>
+#include <ombrel-run/start/component.h>
 
 namespace {
 
