@@ -9,7 +9,7 @@
 #include <string>
 
 #include <ombrel-run/binds/failure.h>
-#include <ombrel-run/fd.h>
+#include <ombrel-run/files/fd.h>
 
 /* the path by which the kernel resolves 'fd' to the object it holds */
 std::string fd_path(Fd const &fd);
