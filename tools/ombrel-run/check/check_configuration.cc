@@ -287,27 +287,26 @@ namespace {
 				not_utf8.strings += !valid_utf8((*strings)[i]);
 		Locator locator(text, len);
 		for (Sub_node_list::Walk walk(nodes); !walk.done(); ) {
-			Sub_node_list::Entry const e = walk.next();
-			if (e.vector == Sub_node::NONE)
+			Sub_node_list::Entry const n = walk.next();
+			if (n.vector == Sub_node::NONE)
 				continue;
-			struct { Place at; Sub_node::Vector vector; unsigned long index; } const n {
-				locator.at(e.at), e.vector, e.index };
 			bool const arg = n.vector == Sub_node::ARGV;
 			C_string_list const &strings = arg ? report.argv : report.environ;
 			if (n.index >= strings.size())
 				continue;
 
+			Place const at = locator.at(n.at);
 			std::string_view const entry = strings[n.index];
-			tell_built_string(c, n.at, Sub_node::slot(n.vector, n.index), entry, !arg, not_utf8);
+			tell_built_string(c, at, Sub_node::slot(n.vector, n.index), entry, !arg, not_utf8);
 			if (arg)
 				continue;
 
 			std::string_view const key = entry.substr(0, entry.find('='));
-			tell_code_loading_variable(c, n.at, Sub_node::slot(n.vector, n.index), key, privileged);
+			tell_code_loading_variable(c, at, Sub_node::slot(n.vector, n.index), key, privileged);
 			if (key.empty())
-				c.warn(n.at, cat({ Sub_node::slot(n.vector, n.index), " is ", quoted(entry), ": its key is empty" }));
-			else if (Place const first = keys.first(n.index, n.at); first.known())
-				c.warn(n.at, cat({ "the key ", quoted(key), " is set again, first at ", place_text(first),
+				c.warn(at, cat({ Sub_node::slot(n.vector, n.index), " is ", quoted(entry), ": its key is empty" }));
+			else if (Place const first = keys.first(n.index, at); first.known())
+				c.warn(at, cat({ "the key ", quoted(key), " is set again, first at ", place_text(first),
 				                   ": getenv returns the first, while env(1) and shells take the last" }));
 		}
 	}
