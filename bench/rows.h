@@ -2,7 +2,7 @@
 
 /* The rows of the start-up benchmarks: the job by vireon and by each peer */
 
-#include <bench/peers/peers.h>
+#include <bench/peers.h>
 #include <bench/vireon_job.h>
 
 using Builder = Vectors (*)(char const *, size_t);

@@ -2,7 +2,7 @@
 
 #include <expat.h>
 
-#include <bench/peers/peers.h>
+#include <bench/peers.h>
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <libxml/parser.h>
 
-#include <bench/peers/peers.h>
+#include <bench/peers.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <pugixml.hpp>
 
-#include <bench/peers/peers.h>
+#include <bench/peers.h>
 
 Vectors build_with_pugixml(char const *text, size_t len)
 {

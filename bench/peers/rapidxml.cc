@@ -3,7 +3,7 @@
 
 #include <rapidxml/rapidxml.hpp>
 
-#include <bench/peers/peers.h>
+#include <bench/peers.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <tinyxml2.h>
 
-#include <bench/peers/peers.h>
+#include <bench/peers.h>
 
 Vectors build_with_tinyxml2(char const *text, size_t len)
 {

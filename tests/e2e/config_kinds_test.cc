@@ -5,8 +5,10 @@
  * are no terminal are refused at once, in runs and in --check.
  */
 
+#include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -101,14 +103,21 @@ TEST(Config_kind, a_fifo_with_a_writer_is_read_to_its_end)
 {
 	Kinds const kinds;
 	std::string const fifo = kinds.path + "/fifo";
-	std::thread writer([&] {
-		int const fd = open(fifo.c_str(), O_WRONLY);
+	/* the writer is there before the launcher opens the FIFO: one that
+	 * came later could not be told from none */
+	int const fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+	ASSERT_GE(fd, 0) << strerror(errno);
+	std::thread writer([fd] {
 		usleep(100 * 1000);  /* the launcher must wait, not take the pause for the end */
 		std::string const text = "<config><arg value=\"from-fifo\"/></config>";
-		if (fd >= 0 && write(fd, text.data(), text.size()) < 0) { }
+		if (write(fd, text.data(), text.size()) < 0) { }
+		/* the end comes once the launcher has taken the text */
+		for (int i = 0, unread = 1; i < 1000 && unread > 0; i++) {
+			if (ioctl(fd, FIONREAD, &unread) != 0) break;
+			if (unread > 0) usleep(10 * 1000);
+		}
 		close(fd);
 	});
-	/* the writer's open waits for this reader */
 	Process_result const r = run_process({ "/usr/bin/timeout", "10", OMBREL_RUN, "--config", fifo, REPORT_COMPONENT });
 	writer.join();
 	EXPECT_EQ(r.status, 0) << r.err;

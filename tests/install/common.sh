@@ -17,3 +17,12 @@ expect_output() {
 	fi
 	echo "ran: $output"
 }
+
+# build_user_project BUILD_DIR PROJECT_DIR: install vireon's build into
+# $scratch/prefix and build the user's project against it in
+# $scratch/build
+build_user_project() {
+	cmake --install "$1" --prefix "$scratch/prefix" > /dev/null
+	cmake -S "$2" -B "$scratch/build" -DCMAKE_PREFIX_PATH="$scratch/prefix" > /dev/null
+	cmake --build "$scratch/build" > /dev/null
+}

@@ -7,9 +7,7 @@ build_dir=$1
 source_dir=$(cd "$(dirname "$0")" && pwd)
 source "$source_dir/common.sh"
 
-cmake --install "$build_dir" --prefix "$scratch/prefix" > /dev/null
-cmake -S "$source_dir/user_project" -B "$scratch/build" -DCMAKE_PREFIX_PATH="$scratch/prefix" > /dev/null
-cmake --build "$scratch/build" > /dev/null
+build_user_project "$build_dir" "$source_dir/user_project"
 
 ctest --test-dir "$scratch/build" -R '^greets' --output-on-failure > "$scratch/pass.log" 2>&1 \
 	|| { cat "$scratch/pass.log" >&2; echo "the passing component tests failed" >&2; exit 1; }

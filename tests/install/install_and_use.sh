@@ -6,9 +6,7 @@ build_dir=$1
 source_dir=$(cd "$(dirname "$0")" && pwd)
 source "$source_dir/common.sh"
 
-cmake --install "$build_dir" --prefix "$scratch/prefix" > /dev/null
-cmake -S "$source_dir/consumer" -B "$scratch/build" -DCMAKE_PREFIX_PATH="$scratch/prefix" > /dev/null
-cmake --build "$scratch/build" > /dev/null
+build_user_project "$build_dir" "$source_dir/consumer"
 cmake --install "$scratch/build" --prefix "$scratch/user" > /dev/null
 
 printf '<config><arg value="greeter"/><env key="NAME" value="the user"/></config>' > "$scratch/config.xml"

@@ -7,9 +7,7 @@ build_dir=$1
 source_dir=$(cd "$(dirname "$0")" && pwd)
 source "$source_dir/common.sh"
 
-cmake --install "$build_dir" --prefix "$scratch/prefix" > /dev/null
-cmake -S "$source_dir/user_project" -B "$scratch/build" -DCMAKE_PREFIX_PATH="$scratch/prefix" > /dev/null
-cmake --build "$scratch/build" > /dev/null
+build_user_project "$build_dir" "$source_dir/user_project"
 cmake --install "$scratch/build" --prefix "$scratch/user" > /dev/null
 
 # every RUNPATH entry absolute or $ORIGIN-relative; an empty one means

@@ -15,17 +15,17 @@
 #include <ombrel-run/check/check_configuration.h>
 #include <ombrel-run/check/escape.h>
 #include <ombrel-run/check/print_report.h>
-#include <ombrel-run/component.h>
-#include <ombrel-run/component_file.h>
-#include <ombrel-run/config_file.h>
+#include <ombrel-run/start/component.h>
+#include <ombrel-run/start/component_file.h>
+#include <ombrel-run/start/config_file.h>
 #include <ombrel-run/binds/namespace_binds.h>
 #include <ombrel-run/isolate/isolate.h>
-#include <ombrel-run/launcher_environment.h>
-#include <ombrel-run/options.h>
-#include <ombrel-run/sanitizer_runtime.h>
-#include <ombrel-run/out_of_memory.h>
-#include <ombrel-run/privilege.h>
-#include <ombrel-run/stack_limit.h>
+#include <ombrel-run/start/launcher_environment.h>
+#include <ombrel-run/start/options.h>
+#include <ombrel-run/start/sanitizer_runtime.h>
+#include <ombrel-run/start/out_of_memory.h>
+#include <ombrel-run/start/privilege.h>
+#include <ombrel-run/start/stack_limit.h>
 
 #ifndef OMBREL_RUN_VERSION
 #define OMBREL_RUN_VERSION "unknown"

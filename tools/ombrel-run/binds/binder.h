@@ -9,7 +9,7 @@
 
 #include <ombrel-run/binds/bind_option.h>
 #include <ombrel-run/binds/covers.h>
-#include <ombrel-run/fd.h>
+#include <ombrel-run/files/fd.h>
 
 class Binder
 {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include <ombrel-run/binds/mount_table.h>
-#include <ombrel-run/fd.h>
+#include <ombrel-run/files/fd.h>
 
 class Covers
 {

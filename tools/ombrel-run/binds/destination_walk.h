@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include <ombrel-run/fd.h>
+#include <ombrel-run/files/fd.h>
 
 struct Destination_walk
 {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include <ombrel-run/binds/failure.h>
-#include <ombrel-run/fd.h>
+#include <ombrel-run/files/fd.h>
 
 /* a file system to make: its type, its options (an empty value is a flag), its mount attributes */
 struct File_system

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <ombrel-run/binds/mount_table.h>
-#include <ombrel-run/fd.h>
-#include <ombrel-run/read_all.h>
+#include <ombrel-run/files/fd.h>
+#include <ombrel-run/files/read_all.h>
 
 namespace {
 

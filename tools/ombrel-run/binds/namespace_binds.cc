@@ -11,7 +11,7 @@
 #include <ombrel-run/binds/binder.h>
 #include <ombrel-run/binds/failure.h>
 #include <ombrel-run/binds/namespace_binds.h>
-#include <ombrel-run/fd.h>
+#include <ombrel-run/files/fd.h>
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <platform/host.h>
 
 #include <ombrel-run/check/builder_run.h>
-#include <ombrel-run/fd.h>
-#include <ombrel-run/read_all.h>
+#include <ombrel-run/files/fd.h>
+#include <ombrel-run/files/read_all.h>
 
 namespace {
 

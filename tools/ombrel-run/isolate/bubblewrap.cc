@@ -15,8 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <ombrel-run/component.h>
-#include <ombrel-run/fd.h>
+#include <ombrel-run/start/component.h>
+#include <ombrel-run/files/fd.h>
 #include <ombrel-run/isolate/isolate.h>
 #include <ombrel-run/isolate/isolated_view.h>
 #include <ombrel-run/isolate/shared_objects.h>

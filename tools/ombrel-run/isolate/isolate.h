@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include <ombrel-run/isolate/bubblewrap_path.h>
-#include <ombrel-run/options.h>
+#include <ombrel-run/start/bubblewrap_path.h>
+#include <ombrel-run/start/options.h>
 
 
 /*

@@ -19,12 +19,12 @@
 
 #include <platform/host.h>
 
-#include <ombrel-run/component.h>
-#include <ombrel-run/config_file.h>
+#include <ombrel-run/start/component.h>
+#include <ombrel-run/start/config_file.h>
 #include <ombrel-run/isolate/isolate.h>
-#include <ombrel-run/launcher_environment.h>
-#include <ombrel-run/privilege.h>
-#include <ombrel-run/sanitizer_runtime.h>
+#include <ombrel-run/start/launcher_environment.h>
+#include <ombrel-run/start/privilege.h>
+#include <ombrel-run/start/sanitizer_runtime.h>
 
 namespace {
 

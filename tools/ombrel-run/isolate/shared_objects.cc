@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <ombrel-run/isolate/shared_objects.h>
-#include <ombrel-run/read_all.h>
+#include <ombrel-run/files/read_all.h>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include <ombrel-run/binds/bind_option.h>
-#include <ombrel-run/env_option.h>
+#include <ombrel-run/start/env_option.h>
 
 
 struct Options

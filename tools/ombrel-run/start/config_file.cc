@@ -7,10 +7,10 @@
 
 #include <xml/xml_node.h>
 
-#include <ombrel-run/config_file.h>
-#include <ombrel-run/config_trust.h>
-#include <ombrel-run/fd.h>
-#include <ombrel-run/read_all.h>
+#include <ombrel-run/start/config_file.h>
+#include <ombrel-run/start/config_trust.h>
+#include <ombrel-run/files/fd.h>
+#include <ombrel-run/files/read_all.h>
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include <ombrel-run/component.h>
-#include <ombrel-run/component_file.h>
-#include <ombrel-run/fd.h>
+#include <ombrel-run/start/component.h>
+#include <ombrel-run/start/component_file.h>
+#include <ombrel-run/files/fd.h>
 
 namespace {
 
@@ -93,14 +93,8 @@ int check_component_file(std::string const &path, std::string &error)
 {
 	/* as a start finds it: a name without a slash is a file here */
 	struct stat st;
-	if (stat(path.c_str(), &st) != 0) {
-		error = "'" + path + "': " + strerror(errno);
-		return errno == ENOENT || errno == ENOTDIR ? EXIT_NOT_FOUND : EXIT_NOT_LOADABLE;
-	}
-	if (S_ISDIR(st.st_mode)) {
-		error = "'" + path + "' is a directory, not a component";
-		return EXIT_NOT_LOADABLE;
-	}
+	if (int const status = find_component(path, st, error))
+		return status;
 
 	/* a FIFO or device is never opened for reading here: it could block or act */
 	if (!S_ISREG(st.st_mode)) {

@@ -8,7 +8,7 @@
 
 #include <platform/libc_component.h>
 
-#include <ombrel-run/component.h>
+#include <ombrel-run/start/component.h>
 
 namespace {
 
@@ -48,9 +48,8 @@ namespace {
 }
 
 
-int load_component(std::string const &path, Component_entry &entry, std::string &error)
+int find_component(std::string const &path, struct stat &st, std::string &error)
 {
-	struct stat st;
 	if (stat(path.c_str(), &st) != 0) {
 		error = "'" + path + "': " + strerror(errno);
 		return errno == ENOENT || errno == ENOTDIR ? EXIT_NOT_FOUND : EXIT_NOT_LOADABLE;
@@ -59,6 +58,15 @@ int load_component(std::string const &path, Component_entry &entry, std::string 
 		error = "'" + path + "' is a directory, not a component";
 		return EXIT_NOT_LOADABLE;
 	}
+	return 0;
+}
+
+
+int load_component(std::string const &path, Component_entry &entry, std::string &error)
+{
+	struct stat st;
+	if (int const status = find_component(path, st, error))
+		return status;
 
 	/* a name without a slash is a file here, not a library to search for */
 	std::string const file = path.find('/') == std::string::npos ? "./" + path : path;

@@ -3,6 +3,7 @@
 /* Loading a component and calling its entry point */
 
 #include <string>
+#include <sys/stat.h>
 
 #include <platform/libc_env.h>
 
@@ -11,6 +12,13 @@ enum Exit_status { EXIT_LAUNCHER_FAILED = 125, EXIT_NOT_LOADABLE = 126, EXIT_NOT
 
 /* a loaded component's entry point, Libc::Component::construct(Libc::Env&) */
 using Component_entry = void (*)(Libc::Env &);
+
+/*
+ * Find the component's file as a start does, following links: 0 and
+ * 'st', or the exit status and 'error' when it does not exist (127) or
+ * is a directory (126)
+ */
+int find_component(std::string const &path, struct stat &st, std::string &error);
 
 /*
  * Load the component with every symbol bound now, and with it every

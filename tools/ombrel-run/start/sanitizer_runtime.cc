@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include <ombrel-run/sanitizer_runtime.h>
+#include <ombrel-run/start/sanitizer_runtime.h>
 
 extern char **environ;
 

@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include <ombrel-run/check/escape.h>
-#include <ombrel-run/env_option.h>
+#include <ombrel-run/start/env_option.h>
 
 #include <xml/xml_node.h>
 

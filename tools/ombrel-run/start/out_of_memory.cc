@@ -3,8 +3,8 @@
 #include <new>
 #include <unistd.h>
 
-#include <ombrel-run/out_of_memory.h>
-#include <ombrel-run/component.h>
+#include <ombrel-run/start/out_of_memory.h>
+#include <ombrel-run/start/component.h>
 
 namespace {
 

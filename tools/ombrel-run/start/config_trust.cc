@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <ombrel-run/config_trust.h>
+#include <ombrel-run/start/config_trust.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include <ombrel-run/isolate/bubblewrap_path.h>
-#include <ombrel-run/options.h>
+#include <ombrel-run/start/bubblewrap_path.h>
+#include <ombrel-run/start/options.h>
 
 char const usage_text[] =
 	"Usage: ombrel-run [--config FILE|-] [--env KEY[=VALUE]]... [--log FILE|-] "

@@ -3,7 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <ombrel-run/stack_limit.h>
+#include <ombrel-run/start/stack_limit.h>
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <sys/auxv.h>
 
-#include <ombrel-run/launcher_environment.h>
+#include <ombrel-run/start/launcher_environment.h>
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <ombrel-run/privilege.h>
+#include <ombrel-run/start/privilege.h>
 
 bool running_privileged()
 {

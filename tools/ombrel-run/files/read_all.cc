@@ -2,7 +2,7 @@
 #include <cerrno>
 #include <unistd.h>
 
-#include <ombrel-run/read_all.h>
+#include <ombrel-run/files/read_all.h>
 
 namespace {
 
