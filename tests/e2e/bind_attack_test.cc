@@ -134,6 +134,10 @@ std::vector<Attack_case> const attack_cases = {
 	{ "bind below --ro-bind", { "--ro-bind", "T/dir:/vireon-attack/ro", "--bind", "T/src:/vireon-attack/ro/new/file" },
 	  "", 0, "payload", false, { "/bin/sh", "-c", "touch /vireon-attack/ro/x; cat /vireon-attack/ro/new/file" },
 	  "cannot touch '/vireon-attack/ro/x': Read-only file system" },
+	{ "read-only bind of a covered directory", { "--bind", "T/src:T/dir/new/file", "--ro-bind", "T/dir:/vireon-attack/ro" },
+	  "", 0, "payloadin dir", false,
+	  { "/bin/sh", "-c", "cat /vireon-attack/ro/new/file /vireon-attack/ro/file; touch /vireon-attack/ro/x; true" },
+	  "cannot touch '/vireon-attack/ro/x': Read-only file system" },
 	{ "destination above an earlier one", { "--bind", "T/src:/vireon-attack/d/f", "--bind", "T/dir:/vireon-attack/d" },
 	  "", 125, "ombrel-run: destination '/vireon-attack/d' lies above the destination "
 	  "'/vireon-attack/d/f' of an earlier bind: the second would hide the first" },

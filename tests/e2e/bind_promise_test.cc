@@ -87,9 +87,10 @@ TEST_P(Promise, a_mount_below_a_read_only_bind_is_read_only)
 	Scratch const scratch;
 	mkdir((scratch.path + "/dir/sub").c_str(), 0755);
 
-	/* the tmpfs below the source exists in a mount namespace of the test's own */
+	/* the tmpfs below the source exists in a mount namespace of the test's own; what it
+	 * forbids is locked for an unprivileged user and must stay so */
 	std::string const script = with_prefix(
-		"mount -t tmpfs -o mode=1777 none " + scratch.path + "/dir/sub || exit 99\n"
+		"mount -t tmpfs -o mode=1777,nosuid,nodev,noexec none " + scratch.path + "/dir/sub || exit 99\n"
 		"exec PREFIX " OMBREL_RUN " --ro-bind " + scratch.path + ":/vireon-ro --config - " RUN_COMMAND_COMPONENT,
 		prefix);
 	std::string const before = host_state(scratch.path);
@@ -210,28 +211,32 @@ TEST(Namespace_promise, a_chroot_whose_root_is_no_mount_point_is_named)
 	                 "with 'mount --bind DIR DIR', before entering it)\n");
 }
 
-/* where the mount calls are missing (valgrind 3.19 does not know them), the message says so */
-TEST(Namespace_promise, missing_mount_calls_are_named)
+/*
+ * Under valgrind, which knows none of the mount calls on descriptors
+ * (3.19), binds are made with mount(2) alone and keep their promises:
+ * the bind shows, a read-only one refuses writes, the host stays as it
+ * was, and memcheck finds nothing
+ */
+TEST(Namespace_promise, binds_are_made_under_valgrind)
 {
 #ifdef VIREON_SANITIZE
 	GTEST_SKIP() << "valgrind does not run sanitized programs";
 #endif
-	if (!have("/usr/bin/valgrind"))
-		GTEST_SKIP() << "valgrind is needed to hide the mount calls";
+	if (geteuid() != 0 || !have("/usr/bin/valgrind"))
+		GTEST_SKIP() << "root and valgrind are needed";
 
 	Scratch const scratch;
 	std::string const before = host_state(scratch.path);
 	Process_result const r = run_process({ "/usr/bin/valgrind", "-q", "--error-exitcode=99", OMBREL_RUN,
-	                                       "--bind", scratch.path + "/src:" + scratch.path + "/dir/file",
-	                                       REPORT_COMPONENT });
+	                                       "--bind", scratch.path + "/src:" + scratch.path + "/dir/new/file",
+	                                       "--ro-bind", scratch.path + "/dir:/vireon-valgrind/ro",
+	                                       "--config", "-", RUN_COMMAND_COMPONENT },
+	                                     command_config({ "/bin/sh", "-c", "cat " + scratch.path + "/dir/new/file "
+	                                                      "/vireon-valgrind/ro/file; touch /vireon-valgrind/ro/x; true" }));
 	std::string const after = host_state(scratch.path);
-	if (r.status == 0)
-		GTEST_SKIP() << "this valgrind knows the mount calls";
 
-	EXPECT_EQ(r.status, 125) << r.err;
-	EXPECT_EQ(r.out, "");
-	EXPECT_NE(r.err.find("ombrel-run: cannot copy the mount of '" + scratch.path + "/src': Function not "
-	                     "implemented (the kernel, or a tool the launcher runs under such as valgrind 3.19, "
-	                     "lacks the mount calls binds are made with"), std::string::npos) << r.err;
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(r.out, "payloadin dir");
+	EXPECT_NE(r.err.find("cannot touch '/vireon-valgrind/ro/x': Read-only file system"), std::string::npos) << r.err;
 	EXPECT_EQ(before, after);
 }

@@ -53,7 +53,7 @@ void Binder::bind(Bind const &b, Fd const &src)
 	}
 	Fd const onto = walk.complete() ? std::move(walk.dir)
 	                                : _make_path(walk, S_ISDIR(src_st.st_mode));
-	attach(clone_tree(src, b.read_only, "'" + b.src + "'"), onto, "'" + b.dst + "'");
+	bind_tree(src, "'" + b.src + "'", onto, "'" + b.dst + "'", b.read_only);
 	_covers.note_bind(b.dst);
 }
 

@@ -37,20 +37,20 @@ namespace {
 		    || error == EOPNOTSUPP || error == ELOOP;
 	}
 
-	/* a tmpfs of ours, its root owned and moded like 'like' */
-	Fd new_tmpfs(struct stat const &like, std::string const &what)
+	/* a tmpfs of ours, moded like 'like' */
+	File_system tmpfs_like(struct stat const &like)
 	{
-		Fd const context(fsopen("tmpfs", FSOPEN_CLOEXEC));
-		if (!context.valid())
-			fail("cannot make " + what);
 		char mode[16];
 		snprintf(mode, sizeof(mode), "%o", like.st_mode & 07777);
-		set_option(context, "mode", mode, what);
-		Fd tmpfs = mount_new(context, MOUNT_ATTR_NOSUID | MOUNT_ATTR_NODEV, what);
-		if (fchown(tmpfs.get(), like.st_uid, like.st_gid) != 0) {
+		return { "tmpfs", { { "mode", mode } }, MOUNT_ATTR_NOSUID | MOUNT_ATTR_NODEV };
+	}
+
+	/* the root of a tmpfs of ours owned like 'like' */
+	void own_like(Fd const &tmpfs, struct stat const &like)
+	{
+		if (fchownat(tmpfs.get(), "", like.st_uid, like.st_gid, AT_EMPTY_PATH) != 0) {
 			/* an owner not mapped into the user namespace stays ours */
 		}
-		return tmpfs;
 	}
 
 	/* the names in the directory 'dir', without '.' and '..' */
@@ -83,10 +83,12 @@ namespace {
 	 * links copied, everything else bound with the mounts below it.
 	 * For directories with mounts below, which are few and small (the
 	 * root), and which an overlay would show without those mounts.
+	 * Mounted on 'dir' first: 'dir' itself still shows what lies below.
 	 */
 	Fd cover_entry_by_entry(Fd const &dir, struct stat const &st, std::string const &what)
 	{
-		Fd tmpfs = new_tmpfs(st, what);
+		Fd tmpfs = mount_on(dir, tmpfs_like(st), what);
+		own_like(tmpfs, st);
 
 		for (std::string const &name : entry_names(dir, what)) {
 			std::string const entry_what = "'" + name + "' in " + what;
@@ -108,37 +110,38 @@ namespace {
 				continue;
 			}
 			Fd const at = make_mount_point(tmpfs, name, S_ISDIR(entry_st.st_mode), entry_what);
-			attach(clone_tree(entry, false, entry_what), at, entry_what);
+			bind_tree(entry, entry_what, at, entry_what, false);
 		}
 		return tmpfs;
 	}
 
-	/* an overlay with a tmpfs of ours as its upper layer */
+	/* an overlay mounted on 'dir' with a tmpfs of ours as its upper layer */
 	Fd cover_by_overlay(Fd const &dir, struct stat const &st, std::string const &what)
 	{
-		Fd const layers = new_tmpfs(st, what);
+		Fd const layers = mount_aside(dir, tmpfs_like(st), what);
+		try {
+			/* the overlay's root takes the upper directory's mode and owner */
+			if (mkdirat(layers.get(), "upper", 0700) != 0 || mkdirat(layers.get(), "work", 0700) != 0
+			 || fchmodat(layers.get(), "upper", st.st_mode & 07777, 0) != 0)
+				fail("cannot make the layers of " + what);
+			if (fchownat(layers.get(), "upper", st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW) != 0) {
+				/* as for the tmpfs */
+			}
+			Fd const upper = open_beneath(layers, "upper");
+			Fd const work  = open_beneath(layers, "work");
+			if (!upper.valid() || !work.valid())
+				fail("cannot open the layers of " + what);
 
-		/* the overlay's root takes the upper directory's mode and owner */
-		if (mkdirat(layers.get(), "upper", 0700) != 0 || mkdirat(layers.get(), "work", 0700) != 0
-		 || fchmodat(layers.get(), "upper", st.st_mode & 07777, 0) != 0)
-			fail("cannot make the layers of " + what);
-		if (fchownat(layers.get(), "upper", st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW) != 0) {
-			/* as for the tmpfs */
+			File_system overlay { "overlay", { { "lowerdir", fd_path(dir) }, { "upperdir", fd_path(upper) },
+			                                   { "workdir", fd_path(work) } }, locked_attributes(dir) };
+			if (geteuid() != 0)
+				overlay.options.push_back({ "userxattr", "" });
+			return mount_on(dir, overlay, what);
 		}
-		Fd const upper = open_beneath(layers, "upper");
-		Fd const work  = open_beneath(layers, "work");
-		if (!upper.valid() || !work.valid())
-			fail("cannot open the layers of " + what);
-
-		Fd const context(fsopen("overlay", FSOPEN_CLOEXEC));
-		if (!context.valid())
-			fail("cannot make " + what);
-		set_option(context, "lowerdir", fd_path(dir), what);
-		set_option(context, "upperdir", fd_path(upper), what);
-		set_option(context, "workdir",  fd_path(work), what);
-		if (geteuid() != 0)
-			set_option(context, "userxattr", "", what);
-		return mount_new(context, locked_attributes(dir), what);
+		catch (Failure const &) {
+			drop_aside(layers);
+			throw;
+		}
 	}
 }
 
@@ -171,7 +174,6 @@ Fd Covers::cover(Fd const &dir, std::string const &path)
 	bool const overlay = cover.valid();
 	if (!overlay)
 		cover = cover_entry_by_entry(dir, st, what);
-	attach(cover, dir, "'" + path + "'");
 	_mounts.insert(mount_id(cover));
 	_points.insert(path);
 
@@ -220,7 +222,7 @@ void Covers::_move_ours_onto(Fd const &cover, Fd const &dir, std::string const &
 		Fd const onto  = open_beneath(cover, rel);
 		if (!mount.valid() || !onto.valid())
 			fail("cannot find the launcher's mount at " + where + " again");
-		attach(mount, onto, where + " in " + "the cover of '" + path + "'");
+		move_tree(mount, onto, where + " in " + "the cover of '" + path + "'");
 	}
 }
 
@@ -234,9 +236,6 @@ bool Covers::own(Fd const &dir) const { return _mounts.count(mount_id(dir)) > 0;
 void Covers::make_read_only()
 {
 	for (Fd const &cover : _read_only) {
-		mount_attr attr { };
-		attr.attr_set = MOUNT_ATTR_RDONLY;
-		if (mount_setattr(cover.get(), "", AT_EMPTY_PATH, &attr, sizeof(attr)) != 0)
-			fail("cannot make a cover read-only");
+		::make_read_only(cover, "a cover");
 	}
 }

@@ -20,10 +20,6 @@ inline std::string hint(int error)
 {
 	if (error == EMFILE)
 		return " (the limit on open files, 'ulimit -n', is too low for these binds)";
-	if (error == ENOSYS)
-		return " (the kernel, or a tool the launcher runs under such as valgrind 3.19, lacks the "
-		       "mount calls binds are made with: open_tree, move_mount, fsopen, mount_setattr, "
-		       "from Linux 5.12 on)";
 	return "";
 }
 

@@ -2,38 +2,67 @@
 
 /*
  * Mounts made and looked at through file descriptors, never through a
- * path resolved again: the means by which binds cannot be led astray
+ * path resolved again: the means by which binds cannot be led astray.
+ *
+ * Made with the kernel's mount calls that work on descriptors (open_tree,
+ * move_mount, fsopen, mount_setattr, openat2) where it has them; where
+ * it lacks them (Linux before 5.12, or valgrind), with mount(2) on the
+ * descriptors' /proc/self/fd paths to the same effect (legacy_mounts.h).
  */
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <ombrel-run/binds/failure.h>
 #include <ombrel-run/files/fd.h>
 
+/* a file system to make: its type, its options (an empty value is a flag), its mount attributes */
+struct File_system
+{
+	std::string type;
+	std::vector<std::pair<std::string, std::string>> options;
+	unsigned attributes;
+};
+
 /* the path by which the kernel resolves 'fd' to the object it holds */
 std::string fd_path(Fd const &fd);
 
-/* 'name' in the directory 'dir', never following a link of any kind */
-Fd open_beneath(Fd const &dir, std::string const &name, uint64_t resolve = 0);
+/* 'name' in the directory 'dir', never following a link of any kind, within its mount if asked */
+Fd open_beneath(Fd const &dir, std::string const &name, bool same_mount = false);
 
 /* the id of the mount that holds what 'fd' refers to */
 uint64_t mount_id(Fd const &fd);
 
-/* a detached copy of the tree at 'from' with the mounts below it, read-only if asked */
-Fd clone_tree(Fd const &from, bool read_only, std::string const &what);
-
 /* what the mount of 'dir' forbids (set-user-ID, devices, execution), as mount attributes */
 unsigned locked_attributes(Fd const &dir);
 
-/* the detached 'tree' mounted on the object 'onto' refers to */
-void attach(Fd const &tree, Fd const &onto, std::string const &what);
+/*
+ * The tree at 'from' with the mounts below it mounted on the object
+ * 'onto' refers to, read-only all the way down if asked; 'from_what' and
+ * 'onto_what' name them in messages
+ */
+void bind_tree(Fd const &from, std::string const &from_what, Fd const &onto, std::string const &onto_what,
+               bool read_only);
 
-/* an option of the file-system context 'fs'; an empty value sets a flag */
-void set_option(Fd const &fs, char const *key, std::string const &value, std::string const &what);
+/* the mount whose root 'mount' refers to, with the mounts on it, moved onto 'onto' */
+void move_tree(Fd const &mount, Fd const &onto, std::string const &what);
 
-/* the file system 'fs' configures, made and mounted detached with 'attributes' */
-Fd mount_new(Fd const &fs, unsigned attributes, std::string const &what);
+/* a new file system 'fs' mounted on 'onto': its root */
+Fd mount_on(Fd const &onto, File_system const &fs, std::string const &what);
+
+/*
+ * A new file system 'fs' of the launcher's own that the component never
+ * sees: detached, or where the kernel cannot make one so, mounted on
+ * 'onto' to be hidden by the next mount made there or let go of with
+ * drop_aside
+ */
+Fd mount_aside(Fd const &onto, File_system const &fs, std::string const &what);
+void drop_aside(Fd const &mount);
+
+/* the one mount whose root 'mount' refers to made read-only */
+void make_read_only(Fd const &mount, std::string const &what);
 
 /*
  * An empty file or directory 'name' made in 'dir' to mount on, moded
