@@ -97,22 +97,7 @@ struct Scratch
 /* how to start the launcher as root, or as an unprivileged user; empty: cannot */
 inline bool launcher_prefix(bool unprivileged, std::vector<std::string> &prefix, std::string &why)
 {
-	bool const root = geteuid() == 0;
-	if (!unprivileged) {
-		why = "needs root";
-		return root;
-	}
-	if (!root)
-		return true;
-	why = "setpriv is needed to drop root, and the artefacts must be readable by others";
-	if (access("/usr/bin/setpriv", X_OK) != 0)
-		return false;
-	for (std::string const &p : { std::string(OMBREL_RUN), std::string(REPORT_COMPONENT),
-	                              std::string(RUN_COMMAND_COMPONENT) })
-		if (!readable_by_others(p))
-			return false;
-	prefix = { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
-	return true;
+	return user_prefix(unprivileged, { OMBREL_RUN, REPORT_COMPONENT, RUN_COMMAND_COMPONENT }, prefix, why);
 }
 
 } // namespace bind_host

@@ -127,21 +127,7 @@ std::string home()
 /* how to start the launcher as root or as an unprivileged user; false and 'why' when it cannot */
 bool launcher_prefix(bool unprivileged, std::vector<std::string> &prefix, std::string &why)
 {
-	bool const root = geteuid() == 0;
-	if (!unprivileged) {
-		why = "needs root";
-		return root;
-	}
-	if (!root)
-		return true;
-	why = "setpriv is needed to drop root, and the artefacts must be readable by others";
-	if (access("/usr/bin/setpriv", X_OK) != 0)
-		return false;
-	for (std::string const &p : { std::string(OMBREL_RUN), look_around })
-		if (!readable_by_others(p))
-			return false;
-	prefix = { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
-	return true;
+	return user_prefix(unprivileged, { OMBREL_RUN, look_around }, prefix, why);
 }
 
 #define SKIP_UNLESS_ISOLATION_RUNS() \

@@ -60,23 +60,22 @@ void C_string_list::adopt(char *s)
 }
 
 
-bool C_string_list::operator==(C_string_list const &other) const
-{
-	if (size() != other.size())
-		return false;
-	for (size_t i = 0; i < size(); i++)
-		if ((*this)[i] != other[i])
+namespace {
+
+	template <typename LIST>
+	bool same_strings(C_string_list const &list, LIST const &other)
+	{
+		if (list.size() != other.size())
 			return false;
-	return true;
+		for (size_t i = 0; i < list.size(); i++)
+			if (list[i] != other[i])
+				return false;
+		return true;
+	}
 }
 
 
-bool C_string_list::operator==(std::vector<std::string> const &other) const
-{
-	if (size() != other.size())
-		return false;
-	for (size_t i = 0; i < size(); i++)
-		if ((*this)[i] != other[i])
-			return false;
-	return true;
-}
+bool C_string_list::operator==(C_string_list const &other) const { return same_strings(*this, other); }
+
+
+bool C_string_list::operator==(std::vector<std::string> const &other) const { return same_strings(*this, other); }
