@@ -45,23 +45,24 @@ Builder_result run_builder(char const *text, unsigned long len, int log_fd)
 	if (capture.valid())
 		r.log = lines_of(capture.get());
 
-	for (int i = 0; i < argc; i++)
-		r.argv.push_back(argv[i]);
+	/* the shared empty vectors of an empty configuration are not ours */
+	if (argv && (argc > 0 || envp[0])) {
+		/* the strings themselves are kept, not copied */
+		size_t envc = 0;
+		while (envp[envc])
+			envc++;
+		r.argv.reserve((size_t)argc);
+		r.environ.reserve(envc);
+		for (int i = 0; i < argc; i++)
+			r.argv.adopt(argv[i]);
+		for (size_t i = 0; i < envc; i++)
+			r.environ.adopt(envp[i]);
+		free(argv);
+	}
 	/* what the start-up gives main when no argument is configured */
 	if (argc == 0) {
 		r.argv.push_back("vireon");
 		r.default_argv = true;
-	}
-	for (char **e = envp; e && *e; e++)
-		r.environ.push_back(*e);
-
-	/* the shared empty vectors of an empty configuration are not ours */
-	if (argv && (argc > 0 || envp[0])) {
-		for (int i = 0; i < argc; i++)
-			free(argv[i]);
-		for (char **e = envp; *e; e++)
-			free(*e);
-		free(argv);
 	}
 	return r;
 }

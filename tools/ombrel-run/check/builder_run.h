@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <ombrel-run/check/c_string_list.h>
+
 struct Builder_result
 {
-	std::vector<std::string> argv;     /* as main receives it, the default included */
-	std::vector<std::string> environ;
+	C_string_list argv;                /* as main receives it, the default included */
+	C_string_list environ;             /* the builder's own strings */
 	std::vector<std::string> log;      /* one entry per message */
 	bool default_argv = false;         /* no <arg> took a slot */
 };

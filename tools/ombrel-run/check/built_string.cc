@@ -29,7 +29,7 @@ namespace {
 		return r == "&quot;" || r == "&#34;" || r == "&#x22;" || r == "&#X22;";
 	}
 
-	void tell_references(Warnings &w, Place const &at, std::string const &slot, std::string const &entry)
+	void tell_references(Warnings &w, Place const &at, std::string const &slot, std::string_view entry)
 	{
 		bool any = false, quote = false, other = false;
 		size_t from = 0;
@@ -52,7 +52,7 @@ namespace {
 
 	bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-	void tell_whitespace(Warnings &w, Place const &at, std::string const &slot, std::string const &entry,
+	void tell_whitespace(Warnings &w, Place const &at, std::string const &slot, std::string_view entry,
 	                     std::string_view key, std::string_view value, bool environment)
 	{
 		if (environment && !key.empty()
@@ -92,7 +92,7 @@ namespace {
 		return "";
 	}
 
-	void tell_shell_syntax(Warnings &w, Place const &at, std::string const &slot, std::string const &entry,
+	void tell_shell_syntax(Warnings &w, Place const &at, std::string const &slot, std::string_view entry,
 	                       std::string_view value)
 	{
 		std::string const syntax = shell_syntax(value);
@@ -107,7 +107,7 @@ namespace {
 
 
 void tell_built_string(Warnings &w, Place const &at, std::string const &slot,
-                       std::string const &entry, bool environment, Not_utf8 &not_utf8)
+                       std::string_view entry, bool environment, Not_utf8 &not_utf8)
 {
 	size_t const equals = environment ? entry.find('=') : std::string::npos;
 	std::string_view const key   = environment ? std::string_view(entry).substr(0, equals) : std::string_view();

@@ -25,7 +25,7 @@ struct Not_utf8
 };
 
 void tell_built_string(Warnings &w, Place const &at, std::string const &slot,
-                       std::string const &entry, bool environment, Not_utf8 &not_utf8);
+                       std::string_view entry, bool environment, Not_utf8 &not_utf8);
 
 /* well-formed UTF-8: no stray continuation byte, no overlong form, no
  * surrogate, nothing above U+10FFFF */

@@ -2,7 +2,6 @@
 #include <cctype>
 #include <cstring>
 #include <optional>
-#include <unordered_map>
 
 #include <builder/node_slot.h>
 
@@ -12,6 +11,7 @@
 #include <ombrel-run/check/config_problem.h>
 #include <ombrel-run/check/element_problem.h>
 #include <ombrel-run/check/escape.h>
+#include <ombrel-run/check/key_places.h>
 #include <ombrel-run/check/loader_variables.h>
 #include <ombrel-run/check/message.h>
 #include <ombrel-run/check/near_miss.h>
@@ -52,15 +52,10 @@ namespace {
 		return found;
 	}
 
-	/* a sub-node that takes a slot, for what only its string shows */
-	struct Taken
-	{
-		Place            at;
-		Sub_node::Vector vector;
-		unsigned long    index;
-	};
+	using Kind = Sub_node_list::Kind;
 
-	void check_slotless(Warnings &c, Sub_node &entry, Node_slot const &slot,
+	/* why a sub-node takes no slot, and what its attributes show */
+	Kind check_slotless(Warnings &c, std::string const &name, Node_slot const &slot,
 	                    Xml_node const &node, char const *at)
 	{
 		/* the attribute most likely meant, for the hint */
@@ -77,41 +72,40 @@ namespace {
 		};
 
 		if (slot.type == Node_slot::OTHER) {
-			entry.why = "not <arg> or <env>";
-			char const *const meant = near_miss(entry.name, { "arg", "env" });
+			char const *const meant = near_miss(name, { "arg", "env" });
 			if (!meant)
-				return;
+				return Sub_node_list::OTHER;
 
 			/* <args><arg .../></args>: the elements meant are inside it */
 			if (holds_sub_node(node, meant))
-				c.warn(at, cat({ "<", entry.name, "> takes no slot, nor do the <", meant, "> elements inside it: "
+				c.warn(at, cat({ "<", name, "> takes no slot, nor do the <", meant, "> elements inside it: "
 				                 "only direct sub-nodes of <", c.report.root, "> are read" }),
 				       cat({ "unwrap them: write each <", meant, "> directly inside <", c.report.root,
-				             "> and drop <", entry.name, ">" }));
+				             "> and drop <", name, ">" }));
 			else
-				c.warn(at, cat({ "<", entry.name, "> takes no slot: element names compare exactly" }),
+				c.warn(at, cat({ "<", name, "> takes no slot: element names compare exactly" }),
 				       cat({ "did you mean <", meant, ">?" }));
-			return;
+			return Sub_node_list::OTHER;
 		}
 
 		if (slot.type == Node_slot::ARG) {
-			entry.why = "no 'value' attribute";
 			c.warn(at, "<arg> has no 'value' attribute and takes no argv slot",
 			       hint_for("value", "write <arg value=\"...\"/>"));
-			return;
+			return Sub_node_list::ARG_WITHOUT_VALUE;
 		}
 
 		bool const key = slot.keys > 0, value = slot.values > 0;
-		entry.why = !key && !value ? "no 'key' and no 'value' attribute"
-		          : !key ? "no 'key' attribute" : "no 'value' attribute";
+		char const *const why = !key && !value ? "no 'key' and no 'value' attribute"
+		                      : !key ? "no 'key' attribute" : "no 'value' attribute";
 		std::string hint = !key ? hint_for("key", "") : "";
 		if (!value && hint.empty())
 			hint = hint_for("value", "");
-		c.warn(at, "<env> has " + std::string(entry.why) + " and takes no environ slot",
+		c.warn(at, "<env> has " + std::string(why) + " and takes no environ slot",
 		       hint.empty() ? "write <env key=\"...\" value=\"...\"/>" : hint);
 
-		if (!key)   entry.log.push_back("<env> node lacks 'key' attribute");
-		if (!value) entry.log.push_back("<env> node lacks 'value' attribute");
+		/* the builder's lines for it follow from the kind */
+		return !key && !value ? Sub_node_list::ENV_WITHOUT_KEY_AND_VALUE
+		     : !key ? Sub_node_list::ENV_WITHOUT_KEY : Sub_node_list::ENV_WITHOUT_VALUE;
 	}
 
 
@@ -165,20 +159,18 @@ namespace {
 
 			/* the slot the node takes, or why it takes none, and what its
 			 * attributes alone show */
-			void _check_slot(Sub_node &entry, Node_slot const &slot, Xml_node const &node,
+			Kind _check_slot(std::string const &name, Node_slot const &slot, Xml_node const &node,
 			                 char const *at)
 			{
 				switch (slot.vector()) {
 				case Node_slot::ARGV:
-					entry.vector = Sub_node::ARGV;
-					entry.index  = _args++;
+					_args++;
 					if (slot.values > 1)
 						_c.warn(at, "'value' is given " + std::to_string(slot.values)
 						            + " times: the last one wins");
-					break;
+					return Sub_node_list::ARG;
 				case Node_slot::ENVP:
-					entry.vector = Sub_node::ENVIRON;
-					entry.index  = _envs++;
+					_envs++;
 					if (slot.keys > 1 || slot.values > 1)
 						_c.warn(at, std::string(slot.keys > 1 ? "'key'" : "'value'") + " is given "
 						            + std::to_string(std::max(slot.keys, slot.values))
@@ -189,22 +181,23 @@ namespace {
 							_c.warn(at, "the key " + quoted(key) + " holds '=': the variable is named "
 							            + quoted(key.substr(0, key.find('='))));
 					}
-					break;
+					return Sub_node_list::ENV;
 				case Node_slot::NONE:
-					check_slotless(_c, entry, slot, node, at);
 					break;
 				}
+				return check_slotless(_c, name, slot, node, at);
 			}
 
 		public:
 
-			std::vector<Taken> taken { };
-			std::vector<std::string> argv { }, environ { };  /* without the builder's run */
+			Sub_node_list nodes;
+			C_string_list argv { }, environ { };  /* without the builder's run */
 			char const        *from;          /* behind the last sub-node visited */
 			unsigned long      visited = 0;
 
-			Sub_node_walk(Warnings &c, Check_limits const &limits, Root const &root)
-			: _c(c), _limits(limits), _gap(c, c.report.root), from(root.after) { }
+			Sub_node_walk(Warnings &c, Check_limits const &limits, Root const &root,
+			              char const *text, unsigned long len)
+			: _c(c), _limits(limits), _gap(c, c.report.root), nodes(text, len), from(root.after) { }
 
 			void visit(Xml_node const &node)
 			{
@@ -213,11 +206,9 @@ namespace {
 				Tag const &start = node.start_tag();
 				char const *const at = start.token().start();
 
-				Sub_node entry;
-				entry.at   = _c.locator.at(at);
-				entry.name = name_of(start);
+				std::string const name = name_of(start);
 				Node_slot const slot = Node_slot::of(node);
-				_check_slot(entry, slot, node, at);
+				nodes.add(at, _check_slot(name, slot, node, at));
 				if (!_limits.builder_log && slot.vector() != Node_slot::NONE)
 					(slot.vector() == Node_slot::ARGV ? argv : environ).push_back(slot_string(node, slot));
 
@@ -226,13 +217,9 @@ namespace {
 					char const *const content = start.next_token().start();
 					char const *end_tag = span.end;
 					while (end_tag > content && *--end_tag != '<') { }
-					tell_nested(_c, entry.name, at, content, end_tag);
+					tell_nested(_c, name, at, content, end_tag);
 				}
 
-				if (entry.vector != Sub_node::NONE)
-					taken.push_back({ entry.at, entry.vector, entry.index });
-				if (_limits.list_sub_nodes)
-					_c.report.sub_nodes.push_back(std::move(entry));
 				from = span.end;
 				visited++;
 				_gap.next_stretch();
@@ -289,31 +276,37 @@ namespace {
 
 
 	/* what only the built strings show, told in document order */
-	void check_texts(Warnings &c, std::vector<Taken> const &taken, bool privileged)
+	void check_texts(Warnings &c, Sub_node_list const &nodes, char const *text, unsigned long len,
+	                 bool privileged)
 	{
 		Check_report const &report = c.report;
-		std::unordered_map<std::string_view, Place> keys;
+		Key_places keys(report.environ);
 		Not_utf8 not_utf8;
-		for (std::vector<std::string> const *strings : { &report.argv, &report.environ })
-			for (std::string const &s : *strings)
-				not_utf8.strings += !valid_utf8(s);
-		for (Taken const &n : taken) {
+		for (C_string_list const *strings : { &report.argv, &report.environ })
+			for (size_t i = 0; i < strings->size(); i++)
+				not_utf8.strings += !valid_utf8((*strings)[i]);
+		Locator locator(text, len);
+		for (Sub_node_list::Walk walk(nodes); !walk.done(); ) {
+			Sub_node_list::Entry const n = walk.next();
+			if (n.vector == Sub_node::NONE)
+				continue;
 			bool const arg = n.vector == Sub_node::ARGV;
-			std::vector<std::string> const &strings = arg ? report.argv : report.environ;
+			C_string_list const &strings = arg ? report.argv : report.environ;
 			if (n.index >= strings.size())
 				continue;
 
-			std::string const &entry = strings[n.index];
-			tell_built_string(c, n.at, Sub_node::slot(n.vector, n.index), entry, !arg, not_utf8);
+			Place const at = locator.at(n.at);
+			std::string_view const entry = strings[n.index];
+			tell_built_string(c, at, Sub_node::slot(n.vector, n.index), entry, !arg, not_utf8);
 			if (arg)
 				continue;
 
-			std::string_view const key = std::string_view(entry).substr(0, entry.find('='));
-			tell_code_loading_variable(c, n.at, Sub_node::slot(n.vector, n.index), key, privileged);
+			std::string_view const key = entry.substr(0, entry.find('='));
+			tell_code_loading_variable(c, at, Sub_node::slot(n.vector, n.index), key, privileged);
 			if (key.empty())
-				c.warn(n.at, cat({ Sub_node::slot(n.vector, n.index), " is ", quoted(entry), ": its key is empty" }));
-			else if (auto const [first, added] = keys.emplace(key, n.at); !added)
-				c.warn(n.at, cat({ "the key ", quoted(key), " is set again, first at ", place_text(first->second),
+				c.warn(at, cat({ Sub_node::slot(n.vector, n.index), " is ", quoted(entry), ": its key is empty" }));
+			else if (Place const first = keys.first(n.index, at); first.known())
+				c.warn(at, cat({ "the key ", quoted(key), " is set again, first at ", place_text(first),
 				                   ": getenv returns the first, while env(1) and shells take the last" }));
 		}
 	}
@@ -352,7 +345,7 @@ Check_report check_configuration(std::string const &file, char const *text,
 	}
 
 	Root const root = check_root(c, *node, text);
-	Sub_node_walk walk(c, limits, root);
+	Sub_node_walk walk(c, limits, root, text, len);
 	walk.walk(*node);
 	check_walk_end(c, root, walk, text, len);
 	tell_after_root(c, report.root, root.end);
@@ -374,13 +367,12 @@ Check_report check_configuration(std::string const &file, char const *text,
 	}
 
 	size_t const walked = report.diagnostics.size();
-	check_texts(c, walk.taken, limits.privileged);
+	check_texts(c, walk.nodes, text, len, limits.privileged);
 
-	/* the builder logs only while it fills the vectors, which it does
-	 * not when nothing takes a slot */
 	if (!walk.slots_taken())
-		for (Sub_node &n : report.sub_nodes)
-			n.log.clear();
+		walk.nodes.without_builder_lines();
+	if (limits.list_sub_nodes)
+		report.sub_nodes = std::move(walk.nodes);
 
 	order_diagnostics(report, walked);
 	report.status = report.warnings() ? Check_report::WARNINGS : Check_report::CLEAN;

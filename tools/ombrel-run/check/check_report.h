@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <ombrel-run/check/c_string_list.h>
 #include <ombrel-run/check/place.h>
+#include <ombrel-run/check/sub_node_list.h>
 
 struct Diagnostic
 {
@@ -17,29 +19,6 @@ struct Diagnostic
 	std::string hint;      /* how to mend it, may be empty */
 };
 
-/* one direct sub-node of the configuration, as the walk meets it */
-struct Sub_node
-{
-	enum Vector { NONE, ARGV, ENVIRON };
-
-	Place       at;              /* of its start tag */
-	std::string name;
-	Vector      vector = NONE;   /* the vector it takes a slot in */
-	unsigned long index = 0;     /* the slot */
-	char const *why = nullptr;   /* why it takes none */
-	std::vector<std::string> log { };  /* the builder's lines for it */
-
-	/* "argv[2]", "environ[0]", or empty */
-	static std::string slot(Vector vector, unsigned long index)
-	{
-		if (vector == NONE)
-			return "";
-		return (vector == ARGV ? "argv[" : "environ[") + std::to_string(index) + "]";
-	}
-
-	std::string slot() const { return slot(vector, index); }
-};
-
 struct Check_report
 {
 	enum Status { CLEAN = 0, WARNINGS = 1, MALFORMED = 125 };
@@ -49,7 +28,7 @@ struct Check_report
 
 	std::string root;      /* the configuration element's name */
 	Place       root_at;
-	std::vector<Sub_node> sub_nodes;
+	Sub_node_list sub_nodes { };     /* read again from the text, which outlives the report */
 
 	Place         walk_end;          /* where the walk over the sub-nodes ends */
 	bool          walk_complete = true;
@@ -59,7 +38,8 @@ struct Check_report
 	unsigned long unlisted_warnings = 0;   /* beyond the limit asked for */
 
 	/* what main receives and the log receives (the log only when asked for) */
-	std::vector<std::string> argv, environ, log;
+	C_string_list argv { }, environ { };
+	std::vector<std::string> log;
 	bool default_argv = false;
 	unsigned long environ_from_options = 0;  /* the last of 'environ', from --env */
 

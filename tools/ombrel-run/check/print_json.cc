@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -12,45 +14,68 @@ namespace {
 	 * dump(2) lays out the same document, without building it first: a
 	 * report on a large configuration is written in a fixed amount of
 	 * memory beyond the report itself. Containers nest only a few deep.
+	 * The pieces are gathered in a buffer of its own and written a block
+	 * at a time: a document of many small members costs no call per piece.
 	 */
 	class Json_stream
 	{
 		private:
 
-			FILE    *_out;
-			unsigned _depth = 0;
-			bool     _empty[8] { };  /* the container at each depth has no member yet */
+			static constexpr size_t BLOCK = 64 * 1024;
 
-			void _indent(unsigned depth)
+			FILE       *_out;
+			std::string _buffer { };
+			unsigned    _depth = 0;
+			bool        _empty[8] { };  /* the container at each depth has no member yet */
+
+			void _put(std::string_view s)
 			{
-				for (unsigned i = 0; i < 2 * depth; i++)
-					putc(' ', _out);
+				_buffer.append(s);
+				if (_buffer.size() >= BLOCK)
+					flush();
 			}
+
+			void _put(char c) { _put(std::string_view(&c, 1)); }
+
+			void _indent(unsigned depth) { _put(std::string_view(_spaces, 2 * depth)); }
+
+			static constexpr char _spaces[] = "                ";
+			static_assert(sizeof(_spaces) > 2 * 7, "room for the deepest indentation");
 
 			/* in front of each member of the innermost container */
 			void _member()
 			{
 				if (_depth == 0)
 					return;
-				fputs(_empty[_depth] ? "\n" : ",\n", _out);
+				_put(_empty[_depth] ? "\n" : ",\n");
 				_empty[_depth] = false;
 				_indent(_depth);
 			}
 
 			void _open(char bracket)
 			{
-				putc(bracket, _out);
+				_put(bracket);
 				_empty[++_depth] = true;
 			}
 
 		public:
 
-			explicit Json_stream(FILE *out) : _out(out) { }
+			explicit Json_stream(FILE *out) : _out(out) { _buffer.reserve(BLOCK + 256); }
+
+			~Json_stream() { flush(); }
+
+			void flush()
+			{
+				fwrite(_buffer.data(), 1, _buffer.size(), _out);
+				_buffer.clear();
+			}
 
 			Json_stream &key(char const *name)
 			{
 				_member();
-				fprintf(_out, "\"%s\": ", name);
+				_put('"');
+				_put(name);
+				_put("\": ");
 				_pending_value = true;
 				return *this;
 			}
@@ -61,18 +86,18 @@ namespace {
 			void end(char bracket)
 			{
 				if (!_empty[_depth]) {
-					putc('\n', _out);
+					_put('\n');
 					_indent(_depth - 1);
 				}
 				_depth--;
-				putc(bracket, _out);
+				_put(bracket);
 			}
 			void end_object() { end('}'); }
 			void end_array()  { end(']'); }
 
 			/* configuration bytes need not be UTF-8: every invalid
 			 * sequence is written as U+FFFD, as nlohmann's dump replaces it */
-			void string(std::string const &s)
+			void string(std::string_view s)
 			{
 				_value_start();
 
@@ -80,18 +105,22 @@ namespace {
 				bool const plain = std::all_of(s.begin(), s.end(), [] (unsigned char c) {
 					return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
 				if (plain) {
-					putc('"', _out);
-					fwrite(s.data(), 1, s.size(), _out);
-					putc('"', _out);
+					_put('"');
+					_put(s);
+					_put('"');
 					return;
 				}
-				fputs(nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str(),
-				      _out);
+				_put(nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 			}
 
-			void number(unsigned long n) { _value_start(); fprintf(_out, "%lu", n); }
-			void boolean(bool b)         { _value_start(); fputs(b ? "true" : "false", _out); }
-			void null()                  { _value_start(); fputs("null", _out); }
+			void number(unsigned long n)
+			{
+				_value_start();
+				char digits[24];
+				_put(std::string_view(digits, (size_t)(std::to_chars(digits, digits + sizeof(digits), n).ptr - digits)));
+			}
+			void boolean(bool b)         { _value_start(); _put(b ? "true" : "false"); }
+			void null()                  { _value_start(); _put("null"); }
 
 			void string_or_null(std::string const &s) { s.empty() ? null() : string(s); }
 
@@ -109,7 +138,7 @@ namespace {
 	};
 
 	/* the text, and the bytes themselves */
-	void bytes(Json_stream &j, std::string const &s)
+	void bytes(Json_stream &j, std::string_view s)
 	{
 		j.begin_object();
 		j.key("text").string(s);
@@ -129,15 +158,17 @@ namespace {
 		j.end_object();
 	}
 
-	void byte_list(Json_stream &j, std::vector<std::string> const &strings)
+	/* of main's strings or of log lines */
+	template <typename Strings>
+	void byte_list(Json_stream &j, Strings const &strings)
 	{
 		j.begin_array();
-		for (std::string const &s : strings)
-			bytes(j, s);
+		for (size_t i = 0; i < strings.size(); i++)
+			bytes(j, strings[i]);
 		j.end_array();
 	}
 
-	void sub_nodes(Json_stream &j, std::vector<Sub_node> const &nodes)
+	void sub_nodes(Json_stream &j, Sub_node_list const &nodes)
 	{
 		j.begin_array();
 		for (Sub_node const &n : nodes) {
@@ -211,5 +242,6 @@ void print_json_report(Check_report const &report, FILE *out)
 		}
 	}
 	j.end_object();
+	j.flush();
 	putc('\n', out);
 }

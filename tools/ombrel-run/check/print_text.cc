@@ -8,9 +8,11 @@ namespace {
 		return visible(file) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": ";
 	}
 
-	/* the last 'from_options' strings came from the command line */
+	/* the last 'from_options' strings came from the command line; 'Strings'
+	 * is the list of main's strings or of log lines */
+	template <typename Strings>
 	void print_strings(FILE *out, char const *title, char const *name,
-	                   std::vector<std::string> const &strings, size_t from_options = 0)
+	                   Strings const &strings, size_t from_options = 0)
 	{
 		fprintf(out, "%s\n", title);
 		if (strings.empty())

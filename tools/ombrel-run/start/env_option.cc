@@ -84,12 +84,12 @@ void add_env_options(Check_report &report, std::vector<Env_option> const &option
 		report.environ_from_options++;
 
 		std::string const prefix = o.key + "=";
-		auto const same_key = [&] (std::string const &e) { return e.compare(0, prefix.size(), prefix) == 0; };
-		auto const first = std::find_if(report.environ.begin(), report.environ.begin() + (long)configured, same_key);
-		if (first == report.environ.begin() + (long)configured)
+		unsigned long index = 0;
+		while (index < configured && report.environ[index].substr(0, prefix.size()) != prefix)
+			index++;
+		if (index == configured)
 			continue;
 
-		unsigned long const index = (unsigned long)(first - report.environ.begin());
 		Place at { };
 		for (Sub_node const &n : report.sub_nodes)
 			if (n.vector == Sub_node::ENVIRON && n.index == index)

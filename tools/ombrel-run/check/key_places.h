@@ -1,0 +1,67 @@
+#pragma once
+
+/*
+ * Where each environment key is set first, in twelve bytes a slot of an
+ * open table: a configuration can hold an entry every few bytes, which a
+ * map of nodes would take several times the text's size for. The keys
+ * are views of the strings of the list they come from, which outlives
+ * the table.
+ */
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include <ombrel-run/check/c_string_list.h>
+#include <ombrel-run/check/place.h>
+
+class Key_places
+{
+	private:
+
+		struct Slot
+		{
+			uint32_t entry = 0;          /* the entry's index + 1, 0: free */
+			uint32_t line = 0, column = 0;
+		};
+
+		C_string_list const &_entries;
+		std::vector<Slot>    _slots;
+		size_t               _mask;
+
+		static std::string_view _key(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+		static size_t _capacity(size_t entries)
+		{
+			size_t n = 16;
+			while (n < 2 * entries)
+				n *= 2;
+			return n;
+		}
+
+	public:
+
+		/* for the keys of 'entries', at most all of them; a text is shorter
+		 * than 4 GiB, so indices, lines and columns take 32 bits */
+		explicit Key_places(C_string_list const &entries)
+		: _entries(entries), _slots(_capacity(entries.size())), _mask(_slots.size() - 1) { }
+
+		/*
+		 * The key of entry 'index', set at 'at': where it was set first, or
+		 * an unknown place if it is new, in which case 'at' becomes where
+		 */
+		Place first(size_t index, Place at)
+		{
+			std::string_view const key = _key(_entries[index]);
+			for (size_t i = std::hash<std::string_view>()(key) & _mask; ; i = (i + 1) & _mask) {
+				Slot &s = _slots[i];
+				if (s.entry == 0) {
+					s = { (uint32_t)(index + 1), (uint32_t)at.line, (uint32_t)at.column };
+					return { };
+				}
+				if (_key(_entries[s.entry - 1]) == key)
+					return { s.line, s.column };
+			}
+		}
+};
