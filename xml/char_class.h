@@ -16,6 +16,7 @@ namespace Ombrel::Xml_char {
 		WHITESPACE = 1 << 2,
 		ID_START   = 1 << 3,  /* letter, '_' or ':' */
 		ID_FOLLOW  = 1 << 4,  /* any identifier character after the first */
+		MARKUP     = 1 << 5,  /* '<', '"' or NUL: where character data stops */
 	};
 
 	struct Table
@@ -42,6 +43,9 @@ namespace Ombrel::Xml_char {
 
 				if (c == '-' || c == '.')
 					bits[c] |= ID_FOLLOW;
+
+				if (c == '<' || c == '"' || c == 0)
+					bits[c] |= MARKUP;
 			}
 		}
 	};
@@ -54,6 +58,7 @@ namespace Ombrel::Xml_char {
 	constexpr bool digit           (unsigned char c) { return has(c, DIGIT); }
 	constexpr bool whitespace      (unsigned char c) { return has(c, WHITESPACE); }
 	constexpr bool identifier_start(unsigned char c) { return has(c, ID_START); }
+	constexpr bool markup          (unsigned char c) { return has(c, MARKUP); }
 	constexpr bool identifier_char (unsigned char c, unsigned i)
 	{
 		return has(c, i ? ID_FOLLOW : ID_START);

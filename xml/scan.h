@@ -110,9 +110,16 @@ namespace Ombrel::Xml_scan {
 		 * processor runs ahead on, as it cannot on a position that a
 		 * vector compare must compute first
 		 */
-		for (unsigned i = 0; i < 4; i++, p++)
-			if (p == end || *p == '<' || *p == '"' || *p == 0)
-				return p;
+		if (end - p >= 4) {
+			/* one bound check and a table lookup a character */
+			for (unsigned i = 0; i < 4; i++)
+				if (Xml_char::markup((unsigned char)p[i]))
+					return p + i;
+			p += 4;
+		} else
+			for (unsigned i = 0; i < 4; i++, p++)
+				if (p == end || *p == '<' || *p == '"' || *p == 0)
+					return p;
 #if defined(__SSE2__)
 		if (Stops<'<', '"'>::find(p, end))
 			return p;
@@ -208,9 +215,22 @@ namespace Ombrel::Xml_scan {
 
 		bool parse(char const *d, char const *end)
 		{
-			name = skip_whitespace(d, end);
-			if (name >= end || !Xml_char::identifier_start((unsigned char)*name))
+			/*
+			 * The two cases mostly met are tried first, as what the
+			 * plain skip below finds for them: one space in front of
+			 * the name, and the end of the tag directly behind its
+			 * last attribute
+			 */
+			if (end - d >= 2 && d[0] == ' ' && Xml_char::identifier_start((unsigned char)d[1]))
+				name = d + 1;
+			else if (end - d >= 1 && (d[0] == '/' || d[0] == '>')) {
+				name = d;
 				return false;
+			} else {
+				name = skip_whitespace(d, end);
+				if (name >= end || !Xml_char::identifier_start((unsigned char)*name))
+					return false;
+			}
 			name_len = identifier_len(name, end);
 
 			/* name="value" as mostly written, with no whitespace to skip */
@@ -308,11 +328,20 @@ namespace Ombrel::Xml_scan {
 			name = after = nullptr;
 			name_len = 0;
 
-			char const *const a = p + 1;
-			bool const end_tag = (a < end && *a == '/');
-			char const *const n = a + end_tag;
-			if (n >= end || !Xml_char::identifier_start((unsigned char)*n))
+			/* a jump on the character after the '<': a name begins a
+			 * start or empty-element tag, a '/' and a name an end tag */
+			if (end - p < 2)
 				return;
+			char const *n = p + 1;
+			bool end_tag = false;
+			if (!Xml_char::identifier_start((unsigned char)*n)) {
+				if (*n != '/')
+					return;
+				end_tag = true;
+				n++;
+				if (n == end || !Xml_char::identifier_start((unsigned char)*n))
+					return;
+			}
 
 			/* the name is kept when what follows it fails, too */
 			name     = n;
