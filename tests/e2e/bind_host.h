@@ -18,6 +18,9 @@
 
 #include <support/process.h>
 #include <support/readable_by_others.h>
+#include <support/sorted_entries.h>
+
+#include <e2e/run_as.h>
 
 namespace bind_host {
 
@@ -36,15 +39,9 @@ inline void write_file(std::string const &path, std::string const &content, mode
 /* name, type, and below the scratch directory size and change time, of every entry in 'dir' */
 inline void list(std::string const &dir, std::string &out, bool recurse)
 {
-	DIR *d = opendir(dir.c_str());
-	if (!d)
-		return;
 	std::vector<std::string> names;
-	while (dirent const *e = readdir(d))
-		if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-			names.push_back(e->d_name);
-	closedir(d);
-	std::sort(names.begin(), names.end());
+	if (!sorted_entries(dir, names))
+		return;
 
 	for (std::string const &name : names) {
 		std::string const path = (dir == "/" ? "" : dir) + "/" + name;

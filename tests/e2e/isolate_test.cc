@@ -26,6 +26,9 @@
 #include <support/process.h>
 #include <support/readable_by_others.h>
 #include <support/scratch_dir.h>
+#include <support/sorted_entries.h>
+
+#include <e2e/run_as.h>
 
 namespace {
 
@@ -76,15 +79,9 @@ std::string first_line(std::string const &path)
 /* the sorted names in 'dir', separated by spaces */
 std::string names(std::string const &dir)
 {
-	DIR *d = opendir(dir.c_str());
-	if (!d)
-		return "(cannot list)";
 	std::vector<std::string> all;
-	while (dirent const *e = readdir(d))
-		if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-			all.push_back(e->d_name);
-	closedir(d);
-	std::sort(all.begin(), all.end());
+	if (!sorted_entries(dir, all))
+		return "(cannot list)";
 	std::string out;
 	for (std::string const &n : all)
 		out += (out.empty() ? "" : " ") + n;
@@ -95,15 +92,9 @@ std::string names(std::string const &dir)
 std::string tree(std::string const &dir)
 {
 	std::string out;
-	DIR *d = opendir(dir.c_str());
-	if (!d)
-		return out;
 	std::vector<std::string> all;
-	while (dirent const *e = readdir(d))
-		if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-			all.push_back(e->d_name);
-	closedir(d);
-	std::sort(all.begin(), all.end());
+	if (!sorted_entries(dir, all))
+		return out;
 	for (std::string const &n : all) {
 		std::string const path = dir + "/" + n;
 		struct stat st;

@@ -67,3 +67,19 @@ inline bool run_as_prefix(Run_as r, std::vector<std::string> const &files,
 	}
 	return true;
 }
+
+/*
+ * Root, or the unprivileged user: started as root, the prefix that keeps
+ * root or drops to nobody; started unprivileged already, no prefix, and
+ * only the unprivileged way can be taken
+ */
+inline bool user_prefix(bool unprivileged, std::vector<std::string> const &files,
+                        std::vector<std::string> &prefix, std::string &why)
+{
+	if (geteuid() != 0) {
+		why = "needs root";
+		prefix.clear();
+		return unprivileged;
+	}
+	return run_as_prefix(unprivileged ? Run_as::NOBODY : Run_as::ROOT, files, prefix, why);
+}

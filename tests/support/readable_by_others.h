@@ -17,32 +17,3 @@ inline bool readable_by_others(std::string path)
 	return true;
 }
 
-
-/*
- * How to start a program as root, or as the unprivileged user 'nobody'
- * through setpriv: the command's prefix, or false and 'why' when it
- * cannot be done here ('artefacts' must then be readable by others)
- */
-#include <initializer_list>
-#include <unistd.h>
-#include <vector>
-
-inline bool user_prefix(bool unprivileged, std::initializer_list<std::string> artefacts,
-                        std::vector<std::string> &prefix, std::string &why)
-{
-	bool const root = geteuid() == 0;
-	if (!unprivileged) {
-		why = "needs root";
-		return root;
-	}
-	if (!root)
-		return true;
-	why = "setpriv is needed to drop root, and the artefacts must be readable by others";
-	if (access("/usr/bin/setpriv", X_OK) != 0)
-		return false;
-	for (std::string const &p : artefacts)
-		if (!readable_by_others(p))
-			return false;
-	prefix = { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
-	return true;
-}
