@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <ombrel-run/binds/failure.h>
 #include <ombrel-run/binds/legacy_mounts.h>
 #include <ombrel-run/binds/mount_table.h>
 

@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include <ombrel-run/binds/mount_descriptors.h>
+#include <ombrel-run/binds/mount_objects.h>
 
 namespace legacy {
 

@@ -4,7 +4,6 @@
 #include <linux/openat2.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -76,9 +75,6 @@ namespace {
 }
 
 
-std::string fd_path(Fd const &fd) { return "/proc/self/fd/" + std::to_string(fd.get()); }
-
-
 Fd open_beneath(Fd const &dir, std::string const &name, bool same_mount)
 {
 	if (!descriptor_calls())
@@ -89,27 +85,6 @@ Fd open_beneath(Fd const &dir, std::string const &name, bool same_mount)
 	how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH
 	            | (same_mount ? RESOLVE_NO_XDEV : 0);
 	return Fd((int)syscall(SYS_openat2, dir.get(), name.c_str(), &how, sizeof(how)));
-}
-
-
-uint64_t mount_id(Fd const &fd)
-{
-	struct statx stx;
-	if (statx(fd.get(), "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &stx) != 0
-	 || !(stx.stx_mask & STATX_MNT_ID))
-		fail("cannot tell the mount of a path");
-	return stx.stx_mnt_id;
-}
-
-
-unsigned locked_attributes(Fd const &dir)
-{
-	struct statvfs fs;
-	if (fstatvfs(dir.get(), &fs) != 0)
-		fail("cannot look at a directory to cover");
-	return (fs.f_flag & ST_NOSUID ? MOUNT_ATTR_NOSUID : 0)
-	     | (fs.f_flag & ST_NODEV  ? MOUNT_ATTR_NODEV  : 0)
-	     | (fs.f_flag & ST_NOEXEC ? MOUNT_ATTR_NOEXEC : 0);
 }
 
 

@@ -16,27 +16,11 @@
 #include <vector>
 
 #include <ombrel-run/binds/failure.h>
+#include <ombrel-run/binds/mount_objects.h>
 #include <ombrel-run/files/fd.h>
-
-/* a file system to make: its type, its options (an empty value is a flag), its mount attributes */
-struct File_system
-{
-	std::string type;
-	std::vector<std::pair<std::string, std::string>> options;
-	unsigned attributes;
-};
-
-/* the path by which the kernel resolves 'fd' to the object it holds */
-std::string fd_path(Fd const &fd);
 
 /* 'name' in the directory 'dir', never following a link of any kind, within its mount if asked */
 Fd open_beneath(Fd const &dir, std::string const &name, bool same_mount = false);
-
-/* the id of the mount that holds what 'fd' refers to */
-uint64_t mount_id(Fd const &fd);
-
-/* what the mount of 'dir' forbids (set-user-ID, devices, execution), as mount attributes */
-unsigned locked_attributes(Fd const &dir);
 
 /*
  * The tree at 'from' with the mounts below it mounted on the object
