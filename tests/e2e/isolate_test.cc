@@ -158,13 +158,16 @@ TEST_P(Isolate_view, holds_only_the_documented_entries_and_without_it_the_host)
 	check.insert(check.end(), { "--config", "-", look_around });
 	Process_result const c = run_process(check, config);
 	ASSERT_EQ(c.status, 0) << c.err;
-	std::set<std::string> top;
+	std::set<std::string> top, below_tmp;
 	nlohmann::json const doc = nlohmann::json::parse(c.out);
 	for (std::string const line : doc.at("isolated_view")) {
 		ASSERT_EQ(line[0], '/') << line;
 		std::string const path = line.substr(0, line.find(':'));
 		if (path != "/")
 			top.insert(path.substr(1, path.find('/', 1) - 1));
+		/* a build tree below /tmp brings the shared objects' paths into the private /tmp */
+		if (path.rfind("/tmp/", 0) == 0)
+			below_tmp.insert(path.substr(5, path.find('/', 5) - 5));
 	}
 	for (char const *fixed : { "dev", "proc", "tmp", "srv" })
 		EXPECT_TRUE(top.count(fixed)) << fixed << " is not in --check's view:\n" << c.out;
@@ -181,7 +184,10 @@ TEST_P(Isolate_view, holds_only_the_documented_entries_and_without_it_the_host)
 	EXPECT_EQ(inside["list:/"], expected_root);
 	EXPECT_EQ(inside["list:" + home()], "ENOENT");
 	EXPECT_EQ(inside["list:/dev"], "core fd full null ptmx pts random shm stderr stdin stdout tty urandom zero");
-	EXPECT_EQ(inside["list:/tmp"], "");
+	std::string expected_tmp;
+	for (std::string const &t : below_tmp)
+		expected_tmp += (expected_tmp.empty() ? "" : " ") + t;
+	EXPECT_EQ(inside["list:/tmp"], expected_tmp);
 	EXPECT_EQ(inside["read:/srv/shown"], "shown to the component");
 
 	Process_result const out = launch({}, config, prefix);
