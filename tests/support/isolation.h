@@ -20,5 +20,15 @@ inline bool isolation_available(std::string &why)
 		why = "bubblewrap cannot make namespaces here: " + r.err;
 		return false;
 	}
+	/* the launcher hands bubblewrap every source as a descriptor, which
+	 * bubblewrap cannot find again inside a chroot: --isolate then ends
+	 * with bubblewrap's message, and there is nothing more to test */
+	Process_result const fd = run_process({ "/bin/bash", "-c",
+		"exec 9</bin/true && exec /usr/bin/bwrap --unshare-pid --dev-bind / / --tmpfs /mnt "
+		"--ro-bind-fd 9 /mnt/probe /bin/true" });
+	if (fd.status != 0) {
+		why = "bubblewrap cannot bind a descriptor here (a chroot?): " + fd.err;
+		return false;
+	}
 	return true;
 }
