@@ -14,13 +14,15 @@ namespace {
 	template <typename Text>
 	Read_end read_into(int fd, Text &out, size_t limit)
 	{
+		/* what the caller reserved (an empty string's own bytes are no reservation) */
+		size_t const reserved = out.capacity() > Text().capacity() ? out.capacity() : 0;
 		for (;;) {
 			size_t const held = out.size();
 			if (held >= limit)
 				return Read_end::LIMIT;
-			/* the room reserved, if any (an empty string's own bytes are none) */
-			bool const reserved = out.capacity() > Text().capacity() && out.capacity() > held;
-			size_t const room = std::min(reserved ? out.capacity() - held : step, limit - held);
+			/* the reservation is read into as it is; beyond it a step at a
+			 * time, so that no read clears much more room than it fills */
+			size_t const room = std::min(held < reserved ? reserved - held : step, limit - held);
 			out.resize(held + room);
 			ssize_t const n = read(fd, out.data() + held, room);
 			int const read_errno = errno;
