@@ -107,12 +107,21 @@ def us(name):
     return median(ways[name]["ns"]) / 1e3
 
 
+def paired_us(name, base):
+    """the median over the rounds of a way's start less the base way's in the same round"""
+    return median([a - b for a, b in zip(ways[name]["ns"], ways[base]["ns"])]) / 1e3
+
+
 ratios = []
 for suffix, what in (("", "with the configuration"), (", no configuration", "without a configuration")):
     plain, bare, run = us("plain" + suffix), us("bare launcher" + suffix), us("ombrel-run" + suffix)
+    paired_bare = paired_us("bare launcher" + suffix, "plain" + suffix)
+    paired_run = paired_us("ombrel-run" + suffix, "plain" + suffix)
     ratios.append("%s: ombrel-run costs %+.0f µs over the plain program, the bare launcher %+.0f µs;"
-                  " overhead ratio (ombrel-run − plain) ÷ (bare − plain) = **%.2f**."
-                  % (what.capitalize(), run - plain, bare - plain, (run - plain) / (bare - plain)))
+                  " overhead ratio (ombrel-run − plain) ÷ (bare − plain) = **%.2f**. Paired within"
+                  " the rounds: %+.0f µs and %+.0f µs, ratio **%.2f**."
+                  % (what.capitalize(), run - plain, bare - plain, (run - plain) / (bare - plain),
+                     paired_run, paired_bare, paired_run / paired_bare))
 start_ratios = "\n\n".join(ratios)
 
 # "WAY<TAB>KIND<TAB>VALUE" per line: instructions, page-faults, failed (SYSCALL:COUNT ...)

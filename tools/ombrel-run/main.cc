@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <poll.h>
 #include <unistd.h>
 
 #include <platform/host.h>
@@ -59,10 +60,16 @@ namespace {
 	 */
 	bool open_standard_descriptors()
 	{
-		for (int fd = 0; fd <= 2; fd++)
-			if (fcntl(fd, F_GETFD) < 0 && errno == EBADF
-			 && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
+		/* one call tells all three (POLLNVAL: closed); a limit below three descriptors
+		 * makes it fail, and then each is asked alone */
+		pollfd std[3] = { { 0, 0, 0 }, { 1, 0, 0 }, { 2, 0, 0 } };
+		bool const polled = poll(std, 3, 0) >= 0;
+		for (int fd = 0; fd <= 2; fd++) {
+			bool const closed = polled ? (std[fd].revents & POLLNVAL)
+			                           : fcntl(fd, F_GETFD) < 0 && errno == EBADF;
+			if (closed && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
 				return false;
+		}
 		return true;
 	}
 }

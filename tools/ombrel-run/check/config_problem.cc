@@ -37,7 +37,7 @@ bool check_config(char const *text, unsigned long len, Config_problem &problem)
 	char const *const end = text + len;
 
 	if (len == 0)
-		problem = { text, "the text is empty" };
+		problem = { nullptr, "the text is empty" };   /* no line, no column to point at */
 	else if (start.kind() == Xml_node::Tag::INVALID)
 		problem = no_element(text, len);
 	else if (start.kind() == Xml_node::Tag::END)

@@ -6,22 +6,34 @@
 
 namespace {
 
+	/* what a read asks for at least when 'out' has no room reserved */
+	size_t const step = 64 * 1024;
+
+	/* read straight into 'out': a file whose size was reserved for is
+	 * read without a copy and without growing 'out' again */
 	template <typename Text>
 	Read_end read_into(int fd, Text &out, size_t limit)
 	{
-		/* static: the launcher's stack may be small, and it reads one descriptor at a time */
-		static char chunk[1 << 20];
+		/* what the caller reserved (an empty string's own bytes are no reservation) */
+		size_t const reserved = out.capacity() > Text().capacity() ? out.capacity() : 0;
 		for (;;) {
-			if (out.size() >= limit)
+			size_t const held = out.size();
+			if (held >= limit)
 				return Read_end::LIMIT;
-			ssize_t const n = read(fd, chunk, std::min(sizeof(chunk), limit - out.size()));
+			/* the reservation is read into as it is; beyond it a step at a
+			 * time, so that no read clears much more room than it fills */
+			size_t const room = std::min(held < reserved ? reserved - held : step, limit - held);
+			out.resize(held + room);
+			ssize_t const n = read(fd, out.data() + held, room);
+			int const read_errno = errno;
+			out.resize(held + (n > 0 ? (size_t)n : 0));
+			errno = read_errno;
 			if (n < 0 && errno == EINTR)
 				continue;
 			if (n < 0)
 				return Read_end::ERROR;
 			if (n == 0)
 				return Read_end::END;
-			out.insert(out.end(), chunk, chunk + n);
 		}
 	}
 }

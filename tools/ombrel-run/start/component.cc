@@ -64,17 +64,19 @@ int find_component(std::string const &path, struct stat &st, std::string &error)
 
 int load_component(std::string const &path, Component_entry &entry, std::string &error)
 {
-	struct stat st;
-	if (int const status = find_component(path, st, error))
-		return status;
-
 	/* a name without a slash is a file here, not a library to search for */
 	std::string const file = path.find('/') == std::string::npos ? "./" + path : path;
 
 	void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
 	if (!handle) {
+		/* what is missing or a directory is said as a start says it; the
+		 * file is looked at only then, which spares a start a lookup */
 		char const *why = dlerror();
-		error = why ? why : "'" + path + "' cannot be loaded";
+		std::string const loader_error = why ? why : "'" + path + "' cannot be loaded";
+		struct stat st;
+		if (int const status = find_component(path, st, error))
+			return status;
+		error = loader_error;
 		if (unbound_main(error))
 			error = "'" + path + "' does not export main, which vireon.lib.so calls: a component's "
 			        "main must be exported (vireon_add_component does it; the loader said: " + error + ")";

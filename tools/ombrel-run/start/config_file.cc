@@ -100,11 +100,12 @@ bool read_config(std::string const &path, std::vector<char> &text, std::string &
 		error = why;
 		return false;
 	}
-	if (opened.dir.valid() && !trusted_config(opened.dir.get(), opened.dir_name, fd, error))
+	if (opened.dir.valid() && !trusted_config(opened.dir.get(), opened.dir_name, st, error))
 		return false;
 
-	/* opened without blocking, read as usual: a writer that is there is waited for */
-	if (fd != STDIN_FILENO) {
+	/* opened without blocking, read as usual: a writer that is there is
+	 * waited for (a file's reads never wait, whatever the flag says) */
+	if (fd != STDIN_FILENO && !S_ISREG(st.st_mode)) {
 		int const fl = fcntl(fd, F_GETFL);
 		if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
 			error = errno_text();
@@ -113,8 +114,9 @@ bool read_config(std::string const &path, std::vector<char> &text, std::string &
 	}
 
 	try {
+		/* the size and one byte more, for the read that finds the end */
 		if (S_ISREG(st.st_mode))
-			text.reserve((size_t)st.st_size);
+			text.reserve((size_t)st.st_size + 1);
 
 		/* a stream is read up to the limit and refused there */
 		switch (read_all(fd, text, LIMIT)) {

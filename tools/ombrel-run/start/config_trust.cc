@@ -21,10 +21,10 @@ namespace {
 }
 
 
-bool trusted_config(int dir_fd, std::string const &dir, int fd, std::string &error)
+bool trusted_config(int dir_fd, std::string const &dir, struct stat const &file, std::string &error)
 {
-	struct stat file, parent;
-	if (fstat(fd, &file) != 0 || fstat(dir_fd, &parent) != 0) {
+	struct stat parent;
+	if (fstat(dir_fd, &parent) != 0) {
 		error = strerror(errno);
 		return false;
 	}

@@ -8,12 +8,14 @@
  */
 
 #include <string>
+#include <sys/stat.h>
 
 /*
- * The file open on 'fd', found in the directory open on 'dir_fd' (named
+ * The file of status 'file', found in the directory open on 'dir_fd' (named
  * 'dir' in messages): refused, with 'error' saying why and how to mend
  * it, when it is not owned by root or the real user, when its group or
  * others can write it, or when the directory is not owned by them or
  * others can write it and it has no sticky bit
  */
-bool trusted_config(int dir_fd, std::string const &dir, int fd, std::string &error);
+bool trusted_config(int dir_fd, std::string const &dir, struct stat const &file,
+                    std::string &error);

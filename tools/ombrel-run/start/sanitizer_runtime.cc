@@ -37,14 +37,23 @@ namespace {
 	 */
 	bool read_dynamic_needs(int fd, Dynamic_needs &needs)
 	{
+		/* the header and, as linkers place them, the program headers in one read */
+		char head[4096];
+		ssize_t const got = pread(fd, head, sizeof(head), 0);
 		ElfW(Ehdr) eh;
-		if (!read_at(fd, 0, &eh, sizeof(eh)) || memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0
+		if (got < (ssize_t)sizeof(eh))
+			return false;
+		memcpy(&eh, head, sizeof(eh));
+		if (memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0
 		 || eh.e_ident[EI_CLASS] != (sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32)
 		 || eh.e_phentsize != sizeof(ElfW(Phdr)) || eh.e_phnum == 0 || eh.e_phnum > 4096)
 			return false;
 
 		std::vector<ElfW(Phdr)> ph(eh.e_phnum);
-		if (!read_at(fd, (off_t)eh.e_phoff, ph.data(), ph.size() * sizeof(ElfW(Phdr))))
+		size_t const ph_len = ph.size() * sizeof(ElfW(Phdr));
+		if (eh.e_phoff <= (size_t)got && ph_len <= (size_t)got - eh.e_phoff)
+			memcpy(ph.data(), head + eh.e_phoff, ph_len);
+		else if (!read_at(fd, (off_t)eh.e_phoff, ph.data(), ph_len))
 			return false;
 
 		/* a virtual address of a loaded segment as a file offset */
