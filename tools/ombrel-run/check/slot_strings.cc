@@ -26,19 +26,31 @@ Slot_strings::Slot_strings(size_t len)
 
 void Slot_strings::add(Ombrel::Xml_node const &node, Node_slot const &slot)
 {
+	/* a text that draws no warning holds no NUL, which is no printable
+	 * character: most are taken whole at once */
 	if (slot.vector() == Node_slot::ARGV) {
-		_entries.push_back({ c_string(view(slot.value)), { }, false });  /* the last 'value' wins */
+		std::string_view const value = view(slot.value);  /* the last 'value' wins */
+		bool const quiet = ::draws_no_warning(value);
+		std::string_view const text = quiet ? value : c_string(value);
+		_entries.push_back({ text, { }, false, quiet || ::draws_no_warning(text) });
 		return;
 	}
 
-	std::string_view const key = view(slot.key);
-	bool const plain_key = !memchr(key.data(), '=', key.size()) && !memchr(key.data(), '\0', key.size());
-	if (slot.keys == 1 && slot.values == 1 && plain_key) {
-		_entries.push_back({ key, c_string(view(slot.value)), true });
-		return;
+	if (slot.keys == 1 && slot.values == 1) {
+		std::string_view const key = view(slot.key), value = view(slot.value);
+		bool const quiet_key = ::draws_no_warning(key);
+		bool const plain_key = (quiet_key || !memchr(key.data(), '\0', key.size()))
+		                    && !memchr(key.data(), '=', key.size());
+		if (plain_key) {
+			bool const quiet_value = ::draws_no_warning(value);
+			std::string_view const text = quiet_value ? value : c_string(value);
+			/* the joining '=' draws none */
+			_entries.push_back({ key, text, true, quiet_key && (quiet_value || ::draws_no_warning(text)) });
+			return;
+		}
 	}
 	_made.push_front(slot_string(node, slot));
-	_entries.push_back({ _made.front(), { }, false });
+	_entries.push_back({ _made.front(), { }, false, ::draws_no_warning(_made.front()) });
 }
 
 
@@ -46,14 +58,6 @@ std::string_view Slot_strings::key(size_t i) const
 {
 	Entry const &e = _entries[i];
 	return e.pair ? e.text : e.text.substr(0, e.text.find('='));
-}
-
-
-bool Slot_strings::draws_no_warning(size_t i) const
-{
-	/* the joining '=' draws none */
-	Entry const &e = _entries[i];
-	return ::draws_no_warning(e.text) && ::draws_no_warning(e.value);
 }
 
 

@@ -20,11 +20,11 @@ class Slot_strings
 {
 	private:
 
-		/* 'text', or 'text' '=' 'value' */
+		/* 'text', or 'text' '=' 'value'; 'quiet' as 'draws_no_warning' */
 		struct Entry
 		{
 			std::string_view text, value;
-			bool             pair;
+			bool             pair, quiet;
 		};
 
 		std::vector<Entry>            _entries { };
@@ -45,7 +45,7 @@ class Slot_strings
 		std::string_view key(size_t i) const;
 
 		/* whether 'tell_built_string' tells nothing of it, at a glance */
-		bool draws_no_warning(size_t i) const;
+		bool draws_no_warning(size_t i) const { return _entries[i].quiet; }
 
 		/* the whole string, in 'buffer' if it has to be joined */
 		std::string_view whole(size_t i, std::string &buffer) const;
