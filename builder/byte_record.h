@@ -29,15 +29,42 @@ class Byte_record
 
 		unsigned used() const { return _used; }
 
-		/* the caller has made sure that the room 'fits' what it puts */
-		void put(uint8_t b) { _bytes[_used++] = b; }
-
-		void put_number(unsigned long n)
+		/*
+		 * Writes bytes at the record's end, its position held apart while
+		 * it writes: a byte stored at '_bytes[_used]' may alias '_used'
+		 * as far as the compiler knows, which then reads it again after
+		 * every byte. The record's end moves when the writer goes.
+		 */
+		class Writer
 		{
-			for (; n >= 0x80; n >>= 7)
-				put((uint8_t)(n | 0x80));
-			put((uint8_t)n);
-		}
+			private:
+
+				Byte_record &_record;
+				uint8_t     *_at;
+
+			public:
+
+				explicit Writer(Byte_record &r) : _record(r), _at(r._bytes + r._used) { }
+
+				~Writer() { _record._used = (unsigned)(_at - _record._bytes); }
+
+				Writer(Writer const &) = delete;
+				Writer &operator = (Writer const &) = delete;
+
+				/* the caller has made sure that the room 'fits' what it puts */
+				void put(uint8_t b) { *_at++ = b; }
+
+				void put_number(unsigned long n)
+				{
+					for (; n >= 0x80; n >>= 7)
+						put((uint8_t)(n | 0x80));
+					put((uint8_t)n);
+				}
+		};
+
+		void put(uint8_t b) { Writer(*this).put(b); }
+
+		void put_number(unsigned long n) { Writer(*this).put_number(n); }
 
 		/* reads the record from its front */
 		class Reader

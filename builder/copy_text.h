@@ -9,6 +9,7 @@
  */
 
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 #include <xml/xml_attribute.h>
@@ -32,6 +33,24 @@ inline void copy_text(char *dst, char const *text, unsigned long n)
 inline void copy_text(char *dst, Ombrel::Xml_attribute::Value_text t)
 {
 	assert(t.len < 2 || !memchr(t.start, 0, t.len - 1));
-	memcpy(dst, t.start, t.len);
-	dst[t.len] = 0;
+
+	/*
+	 * Most texts are short: up to 16 bytes they are moved as two pieces
+	 * of a fixed size that overlap in the middle, inline, as the library
+	 * call would after its own dispatch
+	 */
+	char const *const s = t.start;
+	unsigned long const n = t.len;
+	auto const move = [&] (auto piece) {
+		memcpy(&piece, s, sizeof(piece));
+		memcpy(dst, &piece, sizeof(piece));
+		memcpy(&piece, s + n - sizeof(piece), sizeof(piece));
+		memcpy(dst + n - sizeof(piece), &piece, sizeof(piece));
+	};
+	if (n > 16)     memcpy(dst, s, n);
+	else if (n > 8) move(uint64_t { });
+	else if (n > 4) move(uint32_t { });
+	else if (n > 2) move(uint16_t { });
+	else if (n)     { dst[0] = s[0]; dst[n - 1] = s[n - 1]; }
+	dst[n] = 0;
 }

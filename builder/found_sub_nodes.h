@@ -119,9 +119,10 @@ class Found_sub_nodes
 		{
 			unsigned long const d = _distance(p);
 			unsigned long const low = d & ((1ul << (8 - DISTANCE_SHIFT)) - 1), rest = d >> (8 - DISTANCE_SHIFT);
-			_record.put((uint8_t)(POSITION | (rest ? FARTHER : 0) | low << DISTANCE_SHIFT));
+			Record::Writer w(_record);
+			w.put((uint8_t)(POSITION | (rest ? FARTHER : 0) | low << DISTANCE_SHIFT));
 			if (rest)
-				_record.put_number(rest);
+				w.put_number(rest);
 		}
 
 		static char const *_read_position(uint8_t first, Record::Reader &read, char const *last)
@@ -136,18 +137,23 @@ class Found_sub_nodes
 		{
 			bool const has_key = slot.keys > 0, has_value = slot.values > 0;
 			bool const key_first = has_key && (!has_value || slot.key.start < slot.value.start);
-			_record.put((uint8_t)(TEXTS | (slot.type == Node_slot::ENV ? ENV : 0)
-			                            | (has_key   ? HAS_KEY   : 0)
-			                            | (has_value ? HAS_VALUE : 0)
-			                            | (key_first ? KEY_FIRST : 0)));
+			Record::Writer w(_record);
+			w.put((uint8_t)(TEXTS | (slot.type == Node_slot::ENV ? ENV : 0)
+			                      | (has_key   ? HAS_KEY   : 0)
+			                      | (has_value ? HAS_VALUE : 0)
+			                      | (key_first ? KEY_FIRST : 0)));
 
+			/* the place kept before is held apart while bytes are written, too */
+			char const *last = _last;
 			auto const keep = [&] (Value_text t) {
-				_record.put_number(_distance(t.start));
-				_record.put_number(t.len);
+				w.put_number((unsigned long)(t.start - last));
+				w.put_number(t.len);
+				last = t.start;
 			};
 			if (key_first)             keep(slot.key);
 			if (has_value)             keep(slot.value);
 			if (has_key && !key_first) keep(slot.key);
+			_last = last;
 		}
 
 		/* what '_keep_texts' kept, read back as the slot 'Node_slot::of'

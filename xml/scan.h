@@ -27,7 +27,7 @@ namespace Ombrel::Xml_scan {
 	 * characters, the stops: 'mask' has bit i set when byte i of the 16
 	 * at 'p' is a stop.
 	 */
-	template <char A, char B = A>
+	template <char A, char B = A, char C = B>
 	struct Stops
 	{
 		static __m128i hits(__m128i v)
@@ -36,6 +36,8 @@ namespace Ombrel::Xml_scan {
 			                         _mm_cmpeq_epi8(v, _mm_setzero_si128()));
 			if constexpr (B != A)
 				h = _mm_or_si128(h, _mm_cmpeq_epi8(v, _mm_set1_epi8(B)));
+			if constexpr (C != B)
+				h = _mm_or_si128(h, _mm_cmpeq_epi8(v, _mm_set1_epi8(C)));
 			return h;
 		}
 
@@ -154,6 +156,36 @@ namespace Ombrel::Xml_scan {
 			q++;
 		}
 		return (unsigned long)(q - p) + 1;
+	}
+
+	/*
+	 * Where a walk that looks only for start and end tags goes on after
+	 * the tag-like text at the '<' at 'p', followed by a name: a tag
+	 * whose first '>' outside quoted strings follows a '/' is no start
+	 * tag, and whether it is an empty-element tag or no tag at all, a walk
+	 * over it as over text meets only its quoted strings and goes on
+	 * behind that '>'. A walk over text from 'p' on, which the walks do
+	 * at a '<' that begins no tag, likewise reaches the first '<', NUL or
+	 * unterminated string outside quoted strings, where no tag can go on,
+	 * so the walk may go on from there. Null when the text may begin a
+	 * start tag, which only its recognition tells.
+	 */
+	inline char const *pass_over_no_start_tag(char const *p, char const *end)
+	{
+		for (char const *q = p + 1;;) {
+#if defined(__SSE2__)
+			if (!Stops<'<', '"', '>'>::find(q, end))
+#endif
+				while (q < end && *q != '<' && *q != '"' && *q != '>' && *q != 0)
+					q++;
+			if (q == end || *q != '"')
+				return (q < end && *q == '>') ? (q[-1] == '/' ? q + 1 : nullptr) : q;
+
+			unsigned long const len = quoted_len(q, end);
+			if (!len)
+				return q;
+			q += len;
+		}
 	}
 
 	/* the first "-->" from 'p' on that ends by 'end', or null */

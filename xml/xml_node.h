@@ -234,11 +234,16 @@ class Ombrel::Xml_node
 		 * or to the first token of length 0. 'tag' becomes the shape of
 		 * the tag found there, of kind INVALID at a token of length 0.
 		 * 'observer' is told what is passed over and of each tag tried on
-		 * the way.
+		 * the way. 'below_sub_nodes' tells a walk that only looks for
+		 * start and end tags, as the end-tag search does below an
+		 * element's direct sub-nodes: it may pass over any other tag as
+		 * text, which changes nothing of what it finds, and 'tag' is
+		 * then of kind START or END only.
 		 */
 		template <typename OBSERVER = Xml_scan::No_tag_observer>
 		static void _next_tag(char const *&p, char const *end, _Scan_hint &hint,
-		                      Xml_scan::Tag_shape &tag, OBSERVER &&observer = { });
+		                      Xml_scan::Tag_shape &tag, OBSERVER &&observer = { },
+		                      bool below_sub_nodes = false);
 
 		/*
 		 * Where a walk resumes after the comment that begins at the '<'
@@ -253,6 +258,10 @@ class Ombrel::Xml_node
 		 */
 		static Token _skip_to_tag(Token t, _Scan_hint *hint = nullptr,
 		                          Tag *tag = nullptr, char const **after = nullptr);
+
+		/* the walk from behind a direct sub-node's start tag to behind
+		 * its end tag, defined with the end-tag search */
+		static bool _pass_over_sub_node(char const *&p, char const *end, _Scan_hint &hint);
 
 		/*
 		 * The end tag that closes the element of 'start', adding the direct

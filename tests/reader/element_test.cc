@@ -62,6 +62,23 @@ Element_case const element_cases[] = {
 	{ "<a><!-- </a>",                        -1, true,  0, "<a><!-- </a>" },
 	{ "<a x=\"</a>\"></a>",                  -1, true,  0, "<a x=\"</a>\"></a>" },
 	{ "<a><a></a></a>",                      -1, true,  1, "<a><a></a></a>" },
+
+	/* below the direct sub-nodes, where the search passes over every
+	 * tag that is no start or end tag as over text */
+	{ "<a><b><c x=\">\"/></b></a>",            -1, true,  1, "<a><b><c x=\">\"/></b></a>" },
+	{ "<a><b><c x=\"/\"></c></b></a>",         -1, true,  1, "<a><b><c x=\"/\"></c></b></a>" },
+	{ "<a><b><c x=\"/\"></b></a>",             -1, false },
+	{ "<a><b><c/ ></b></a>",                 -1, true,  1, "<a><b><c/ ></b></a>" },
+	{ "<a><b><c x=1/></b></a>",              -1, true,  1, "<a><b><c x=1/></b></a>" },
+	{ "<a><b><c/d/></b></a>",                -1, true,  1, "<a><b><c/d/></b></a>" },
+	{ "<a><b><c x=\"1\" <d></d>/></b></a>",    -1, true,  1, "<a><b><c x=\"1\" <d></d>/></b></a>" },
+	{ "<a><b><c x=\"1\" <d>/></b></a>",        -1, false },
+	{ "<a><b><c x=\"</b>\"/></b></a>",         -1, true,  1, "<a><b><c x=\"</b>\"/></b></a>" },
+	{ "<a><b><c x=\"1/></b></a>\"/></b></a>",  -1, true,  1, "<a><b><c x=\"1/></b></a>\"/></b></a>" },
+	{ "<a><b><c x=\"></b></a>",               -1, false },
+	{ std::string("<a><b><c \0/></b></a>", 20), -1, false },
+	{ "<a><b><c x=\"1\"/",                   -1, false },
+	{ "<a><b><c><!-- </c> --></c></b></a>",  -1, true,  1, "<a><b><c><!-- </c> --></c></b></a>" },
 };
 
 PRINT_CASE_BY_TEXT(Element_case)

@@ -19,7 +19,8 @@
 template <typename OBSERVER>
 __attribute__((always_inline)) inline void
 Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint,
-                            Xml_scan::Tag_shape &tag, OBSERVER &&observer)
+                            Xml_scan::Tag_shape &tag, OBSERVER &&observer,
+                            bool below_sub_nodes)
 {
 	using namespace Xml_scan;
 
@@ -32,6 +33,11 @@ Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint,
 
 		/* a '<' is a one-character token */
 		if (rest && *p == '<') {
+			if (below_sub_nodes && rest > 1 && Xml_char::identifier_start((unsigned char)p[1]))
+				if (char const *const on = pass_over_no_start_tag(p, end)) {
+					p = on;
+					continue;
+				}
 			tag.recognise(p, end, observer);
 			if (tag.kind != Tag_shape::INVALID)
 				return;
@@ -93,6 +99,34 @@ Ombrel::Xml_node::_skip_to_tag(Token t, _Scan_hint *hint, Tag *tag, char const *
 }
 
 
+/*
+ * The walk below a direct sub-node of an element, from behind the
+ * sub-node's start tag: 'p' moves behind the end tag that closes the
+ * sub-node, that is, that brings the depth back to that of the direct
+ * sub-nodes. False where the walk ends without one. Below the direct
+ * sub-nodes only start and end tags matter to the end-tag search, and
+ * end tags are not compared by name.
+ */
+__attribute__((noinline)) inline bool
+Ombrel::Xml_node::_pass_over_sub_node(char const *&p, char const *end, _Scan_hint &hint)
+{
+	using namespace Xml_scan;
+
+	for (int depth = 1; ; ) {
+		Tag_shape tag;
+		_next_tag(p, end, hint, tag, No_tag_observer { }, true);
+		if (tag.kind == Tag_shape::INVALID)
+			return false;
+
+		p = tag.after;
+		if (tag.kind == Tag_shape::START)
+			depth++;
+		else if (tag.kind == Tag_shape::END && --depth == 0)
+			return true;
+	}
+}
+
+
 /* out of line: the loop over an element's content is the reader's main walk */
 __attribute__((noinline)) inline Ombrel::Xml_node::Tag
 Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, _Scan_hint *hint,
@@ -110,8 +144,10 @@ Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, _Scan_hint *hi
 
 	char const *const end = start.token().start() + start.token().max_len();
 	char const *p = start_after ? start_after : start.next_token().start();
-	int depth = 1;
 
+	/* the walk stays at the depth of the direct sub-nodes: each one's
+	 * start or empty-element tag counts, and a start tag's content is
+	 * passed over below */
 	for (Tag_shape tag;;) {
 		_next_tag(p, end, h, tag);
 		if (tag.kind == Tag_shape::INVALID)
@@ -121,12 +157,11 @@ Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, _Scan_hint *hi
 		p = tag.after;
 
 		if (tag.kind != Tag_shape::END) {
-			sub_node_count += (depth == 1);
-			depth += (tag.kind == Tag_shape::START);
+			sub_node_count++;
+			if (tag.kind == Tag_shape::START && !_pass_over_sub_node(p, end, h))
+				return Tag(Token());
 			continue;
 		}
-		if (--depth)
-			continue;
 
 		/* only the end tag that closes the element is compared by name */
 		Tag const closing(Token::measured(at, (unsigned long)(end - at), 1), tag);
