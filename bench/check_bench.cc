@@ -83,7 +83,8 @@ int register_rows()
 			->Unit(benchmark::kMillisecond);
 		benchmark::RegisterBenchmark(("check/" + row).c_str(), check, text, Check_limits { })
 			->Unit(benchmark::kMillisecond);
-		benchmark::RegisterBenchmark(("run/" + row).c_str(), check, text, Check_limits { false, 50, false })
+		benchmark::RegisterBenchmark(("run/" + row).c_str(), check, text,
+		                             Check_limits { false, 50, false, false, false })
 			->Unit(benchmark::kMillisecond);
 	}
 	return 0;

@@ -187,6 +187,17 @@ class Found_sub_nodes
 		{
 			bool const converts_to_nothing = slot.type == Node_slot::OTHER
 				|| (slot.type == Node_slot::ARG && slot.values == 0);
+
+			/* the texts' share ends before the record is full, so the
+			 * most common case needs neither test of fullness */
+			static_assert(TEXT_BYTES + MAX_ENTRY_BYTES <= RECORD_BYTES);
+			bool const from_slot = converts_from_slot(slot);
+			if (from_slot && _record.used() < TEXT_BYTES) {
+				if (!converts_to_nothing)
+					_keep_texts(slot);
+				return;
+			}
+
 			if (converts_to_nothing || _first_missing)
 				return;
 
@@ -195,11 +206,6 @@ class Found_sub_nodes
 				return;
 			}
 
-			bool const from_slot = converts_from_slot(slot);
-			if (from_slot && _record.used() < TEXT_BYTES) {
-				_keep_texts(slot);
-				return;
-			}
 			if (!from_slot && _full_kept < FULL_CAPACITY) {
 				_record.put(FULL);
 				_record.put((uint8_t)_full_kept);

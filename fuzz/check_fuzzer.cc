@@ -10,7 +10,9 @@
  * every place it names lies in the text, its JSON report parses, and the
  * limited check of a normal run counts the same warnings, shows the
  * first of them and, without running the builder, predicts the same
- * vectors. Before the run, every clean configuration of the seed corpus
+ * vectors, a start's check that keeps no vectors tells the same warnings,
+ * and a string that draws no warning at a glance draws none from the
+ * checks themselves. Before the run, every clean configuration of the seed corpus
  * (clean_*) is checked to draw no warning.
  */
 
@@ -28,6 +30,7 @@
 #include <builder/populate_args_and_env.h>
 #include <platform/host.h>
 #include <xml/xml_node.h>
+#include <ombrel-run/check/built_string.h>
 #include <ombrel-run/check/check_configuration.h>
 #include <ombrel-run/check/print_report.h>
 #include <support/log_capture.h>
@@ -139,6 +142,35 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 		           "the limited check's warning %zu is not the full one's: %s", i, shown.message.c_str());
 	}
 	FUZZ_CHECK(limited.argv == report.argv && limited.environ == report.environ, "vectors differ");
+
+	/* a start's check, which keeps no vectors, checks the strings where they
+	 * are and takes each slot from what the walk tells: the same warnings */
+	Check_report const start = check_configuration("fuzz", text, size, log_capture->fd,
+	                                               { false, 3, false, false, false });
+	FUZZ_CHECK(start.status == limited.status && start.warnings() == limited.warnings()
+	        && start.diagnostics.size() == limited.diagnostics.size(),
+	           "a start's check counts %lu warnings, the limited one %lu", start.warnings(), limited.warnings());
+	for (size_t i = 0; i < start.diagnostics.size(); i++) {
+		Diagnostic const &shown = start.diagnostics[i], &full = limited.diagnostics[i];
+		FUZZ_CHECK(shown.at.line == full.at.line && shown.at.column == full.at.column
+		        && shown.message == full.message && shown.hint == full.hint,
+		           "a start's warning %zu is not the limited one's: %s", i, shown.message.c_str());
+	}
+	FUZZ_CHECK(start.argv.empty() && start.environ.empty(), "a start's check keeps vectors");
+
+	/* a string passed over at a glance is one the checks find nothing in */
+	for (C_string_list const *strings : { &report.argv, &report.environ })
+		for (size_t i = 0; i < strings->size(); i++)
+			if (draws_no_warning((*strings)[i])) {
+				Check_report told;
+				Warnings w(told, text, size, 0);
+				Locator locator(text, size);
+				Not_utf8 not_utf8 { [] { return 1ul; } };
+				tell_built_string(w, { Sub_node::ARGV, i, text, locator }, (*strings)[i],
+				                  strings == &report.environ, not_utf8);
+				FUZZ_CHECK(told.diagnostics.empty(), "a string passed over draws: %s",
+				           told.diagnostics[0].message.c_str());
+			}
 
 	/* the JSON report parses whatever the bytes, laid out as the document it
 	 * streams would be dumped, and the text report prints */

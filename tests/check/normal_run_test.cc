@@ -1,6 +1,7 @@
 /*
  * A normal run's check runs no builder: it takes argv and environ from
- * the texts of the sub-nodes its walk meets. Every case: the same vectors
+ * the texts of the sub-nodes its walk meets, and a start, which shows
+ * neither, checks them without keeping them. Every case: the same vectors
  * and the same warnings as --check, whose vectors are the builder's own.
  */
 
@@ -24,6 +25,7 @@ Case const cases[] = {
 	{ "<config/>" },
 	{ "<config><other/></config>" },
 	{ "<config><arg value=\"a\"/><env key=\"K\" value=\"v\"/></config>" },
+	{ "<config><arg value=\"\"/><env key=\"K\" value=\"\"/><arg value=\"b\"/></config>" },
 	{ "<config><arg value=\"first\" value=\"last\"/></config>" },
 	{ "<config><env key=\"A\" key=\"B\" value=\"1\" value=\"2\"/></config>" },
 	{ "<config><env value=\"v\" key=\"K\"/><env key=\"K\" value=\"w\"/></config>" },
@@ -46,16 +48,21 @@ TEST(Normal_run_check, predicts_the_builders_vectors_and_warnings)
 		Check_report const full = check_configuration("c.xml", c.text.data(), c.text.size(), quiet);
 		Check_report const run  = check_configuration("c.xml", c.text.data(), c.text.size(), quiet,
 		                                              { false, 0, false });
-		EXPECT_EQ(run.status, full.status);
+		Check_report const start = check_configuration("c.xml", c.text.data(), c.text.size(), quiet,
+		                                               { false, 0, false, false, false });
 		EXPECT_EQ(run.argv, full.argv);
 		EXPECT_EQ(run.environ, full.environ);
 		EXPECT_EQ(run.default_argv, full.default_argv);
-		ASSERT_EQ(run.diagnostics.size(), full.diagnostics.size());
-		for (size_t i = 0; i < run.diagnostics.size(); i++) {
-			EXPECT_EQ(run.diagnostics[i].message, full.diagnostics[i].message);
-			EXPECT_EQ(run.diagnostics[i].hint, full.diagnostics[i].hint);
-			EXPECT_EQ(run.diagnostics[i].at.line, full.diagnostics[i].at.line);
-			EXPECT_EQ(run.diagnostics[i].at.column, full.diagnostics[i].at.column);
+		EXPECT_TRUE(start.argv.empty() && start.environ.empty());
+		for (Check_report const *r : { &run, &start }) {
+			EXPECT_EQ(r->status, full.status);
+			ASSERT_EQ(r->diagnostics.size(), full.diagnostics.size());
+			for (size_t i = 0; i < r->diagnostics.size(); i++) {
+				EXPECT_EQ(r->diagnostics[i].message, full.diagnostics[i].message);
+				EXPECT_EQ(r->diagnostics[i].hint, full.diagnostics[i].hint);
+				EXPECT_EQ(r->diagnostics[i].at.line, full.diagnostics[i].at.line);
+				EXPECT_EQ(r->diagnostics[i].at.column, full.diagnostics[i].at.column);
+			}
 		}
 	}
 	close(quiet);

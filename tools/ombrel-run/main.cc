@@ -118,11 +118,13 @@ static int launch(int argc, char **argv)
 			return failure("cannot read configuration " + name + ": " + error);
 		}
 
-		/* a normal run lists no sub-nodes (but for the places of keys --env sets
-		 * again), no log lines and at most a screenful of warnings */
+		/* a normal run lists no sub-nodes and no strings of main (but for the
+		 * entries and places of keys --env sets again), no log lines and at
+		 * most a screenful of warnings */
 		Check_limits limits = options.check ? Check_limits { }
 		                                    : Check_limits { !options.env.empty(), max_run_warnings, false };
 		limits.privileged = privileged;
+		limits.vectors    = options.check || !options.env.empty();
 		Check_report report = check_configuration(file, config.data(), config.size(),
 		                                          STDERR_FILENO, limits);
 		if (report.status != Check_report::MALFORMED)

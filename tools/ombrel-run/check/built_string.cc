@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string_view>
 
@@ -29,7 +30,7 @@ namespace {
 		return r == "&quot;" || r == "&#34;" || r == "&#x22;" || r == "&#X22;";
 	}
 
-	void tell_references(Warnings &w, Place const &at, std::string const &slot, std::string_view entry)
+	void tell_references(Warnings &w, String_slot const &slot, std::string_view entry)
 	{
 		bool any = false, quote = false, other = false;
 		size_t from = 0;
@@ -46,32 +47,32 @@ namespace {
 		                                  "which would end it"
 		                                : "a value cannot contain '\"', which would end it: "
 		                                  "leave it out, or pass the text in another way";
-		w.warn(at, cat({ slot, " is ", quoted(entry), ": entity references arrive as written, not decoded" }),
-		       hint);
+		w.warn(slot.place(), cat({ slot.name(), " is ", quoted(entry),
+		                           ": entity references arrive as written, not decoded" }), hint);
 	}
 
 	bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-	void tell_whitespace(Warnings &w, Place const &at, std::string const &slot, std::string_view entry,
+	void tell_whitespace(Warnings &w, String_slot const &slot, std::string_view entry,
 	                     std::string_view key, std::string_view value, bool environment)
 	{
 		if (environment && !key.empty()
 		 && std::any_of(key.begin(), key.end(), [] (char c) { return space(c); }))
-			w.warn(at, cat({ slot, " is ", quoted(entry), ": the key ", quoted(key), " holds whitespace, "
-			                 "which is part of the variable's name" }),
+			w.warn(slot.place(), cat({ slot.name(), " is ", quoted(entry), ": the key ", quoted(key),
+			                           " holds whitespace, which is part of the variable's name" }),
 			       "remove the whitespace inside the quotes of 'key'");
 
 		if (value.empty() || (!space(value.front()) && !space(value.back())))
 			return;
 		char const *const where = space(value.front()) && space(value.back()) ? "begins and ends"
 		                        : space(value.front()) ? "begins" : "ends";
-		w.warn(at, cat({ slot, " is ", quoted(entry), ": the value ", where, " with whitespace, "
-		                 "which arrives as written" }),
+		w.warn(slot.place(), cat({ slot.name(), " is ", quoted(entry), ": the value ", where,
+		                           " with whitespace, which arrives as written" }),
 		       "remove the whitespace inside the quotes of 'value' if it is not meant");
 	}
 
 	/* "$NAME", "${NAME}" or a leading '~': what a shell would expand */
-	std::string shell_syntax(std::string_view value)
+	std::string_view shell_syntax(std::string_view value)
 	{
 		if (!value.empty() && value[0] == '~')
 			return "~";
@@ -80,34 +81,34 @@ namespace {
 			char const c = value[i + 1];
 			if (c == '{') {
 				size_t const close = value.find('}', i);
-				return std::string(value.substr(i, close == std::string::npos ? 2 : close + 1 - i));
+				return value.substr(i, close == std::string::npos ? 2 : close + 1 - i);
 			}
 			if (isalpha((unsigned char)c) || c == '_') {
 				size_t j = i + 1;
 				while (j < value.size() && (isalnum((unsigned char)value[j]) || value[j] == '_'))
 					j++;
-				return std::string(value.substr(i, j - i));
+				return value.substr(i, j - i);
 			}
 		}
 		return "";
 	}
 
-	void tell_shell_syntax(Warnings &w, Place const &at, std::string const &slot, std::string_view entry,
+	void tell_shell_syntax(Warnings &w, String_slot const &slot, std::string_view entry,
 	                       std::string_view value)
 	{
-		std::string const syntax = shell_syntax(value);
+		std::string_view const syntax = shell_syntax(value);
 		if (syntax.empty())
 			return;
-		w.warn(at, cat({ slot, " is ", quoted(entry), ": no shell expansion: the value arrives as written, ",
-		                 syntax, " included" }),
+		w.warn(slot.place(), cat({ slot.name(), " is ", quoted(entry),
+		                           ": no shell expansion: the value arrives as written, ", syntax, " included" }),
 		       syntax == "~" ? "write the home directory's path itself"
 		                     : "write the value itself (--env KEY passes the launcher's own)");
 	}
 }
 
 
-void tell_built_string(Warnings &w, Place const &at, std::string const &slot,
-                       std::string_view entry, bool environment, Not_utf8 &not_utf8)
+void tell_built_string(Warnings &w, String_slot const &slot, std::string_view entry,
+                       bool environment, Not_utf8 &not_utf8)
 {
 	size_t const equals = environment ? entry.find('=') : std::string::npos;
 	std::string_view const key   = environment ? std::string_view(entry).substr(0, equals) : std::string_view();
@@ -115,23 +116,48 @@ void tell_built_string(Warnings &w, Place const &at, std::string const &slot,
 	                             : equals == std::string::npos ? std::string_view()
 	                                                           : std::string_view(entry).substr(equals + 1);
 
-	tell_references(w, at, slot, entry);
-	tell_whitespace(w, at, slot, entry, key, value, environment);
-	tell_shell_syntax(w, at, slot, entry, value);
+	tell_references(w, slot, entry);
+	tell_whitespace(w, slot, entry, key, value, environment);
+	tell_shell_syntax(w, slot, entry, value);
+
 	if (not_utf8.told || valid_utf8(entry))
 		return;
 	not_utf8.told = true;
-	unsigned long const others = not_utf8.strings - 1;
+	unsigned long const others = not_utf8.strings() - 1;
 	std::string const more = !others ? "" : cat({ others == 1 ? " (nor is " : " (nor are ",
 	                                              std::to_string(others), " more ",
 	                                              others == 1 ? "string" : "strings", ")" });
-	w.warn(at, cat({ slot, " is ", quoted(entry), ": it is not UTF-8, and its bytes arrive as written, "
-	                 "not converted", more }), "save the configuration as UTF-8");
+	w.warn(slot.place(), cat({ slot.name(), " is ", quoted(entry), ": it is not UTF-8, and its bytes "
+	                           "arrive as written, not converted", more }), "save the configuration as UTF-8");
+}
+
+
+bool draws_no_warning(std::string_view entry)
+{
+	/* none of the bytes the checks look for: whitespace and control codes,
+	 * '&', '$', '~', none outside ASCII */
+	static constexpr auto quiet = [] {
+		std::array<bool, 256> q { };
+		for (int c = '!'; c <= '~'; c++)
+			q[c] = c != '&' && c != '$' && c != '~';
+		return q;
+	}();
+	for (char const c : entry)
+		if (!quiet[(unsigned char)c])
+			return false;
+	return true;
 }
 
 
 bool valid_utf8(std::string_view s)
 {
+	/* ASCII, nearly every string, at once */
+	unsigned char high = 0;
+	for (char c : s)
+		high |= (unsigned char)c;
+	if (high < 0x80)
+		return true;
+
 	for (size_t i = 0; i < s.size(); ) {
 		unsigned char const c = (unsigned char)s[i];
 		size_t const n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;

@@ -6,26 +6,51 @@
  * value, shell syntax, and bytes that are not UTF-8
  */
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include <ombrel-run/check/sub_node.h>
 #include <ombrel-run/check/warnings.h>
 
 /*
- * 'entry' is the string of 'slot' ("argv[0]", "environ[1]"), of the
- * sub-node at 'at'; an environment entry is KEY=VALUE. Bytes that are not
- * UTF-8 are told once per text, at the first string that holds them,
- * with the count of the others: 'not_utf8' holds the count of all such
- * strings, known beforehand, and whether they have been told.
+ * The slot a string takes ("argv[0]", "environ[1]") and the sub-node that
+ * gives it: named and placed only in a warning, since few strings draw one
+ */
+struct String_slot
+{
+	Sub_node::Vector vector;
+	unsigned long    index;
+	char const      *at;        /* the '<' of the sub-node's start tag */
+	Locator         &locator;   /* of the text, asked in document order */
+
+	std::string name()  const { return Sub_node::slot(vector, index); }
+	Place       place() const { return locator.at(at); }
+};
+
+/*
+ * 'entry' is the string of 'slot'; an environment entry is KEY=VALUE.
+ * Bytes that are not UTF-8 are told once per text, at the first string
+ * that holds them, with the count of the others: 'not_utf8' counts all
+ * such strings of the text, asked only then, and holds whether they have
+ * been told.
  */
 struct Not_utf8
 {
-	unsigned long strings = 0;
-	bool          told    = false;
+	std::function<unsigned long ()> strings;
+	bool                            told = false;
 };
 
-void tell_built_string(Warnings &w, Place const &at, std::string const &slot,
-                       std::string_view entry, bool environment, Not_utf8 &not_utf8);
+void tell_built_string(Warnings &w, String_slot const &slot, std::string_view entry,
+                       bool environment, Not_utf8 &not_utf8);
+
+/*
+ * Whether 'tell_built_string' tells nothing of 'entry', seen at a glance:
+ * printable ASCII without whitespace, '&', '$' or '~', as nearly every
+ * string is. The checks themselves are the meaning, this spares them;
+ * the check fuzzer holds the two to each other.
+ */
+bool draws_no_warning(std::string_view entry);
 
 /* well-formed UTF-8: no stray continuation byte, no overlong form, no
  * surrogate, nothing above U+10FFFF */

@@ -47,7 +47,8 @@ void C_string_list::push_back(std::string_view s)
 	char *copy = (char *)malloc(s.size() + 1);
 	if (!copy)
 		throw std::bad_alloc();
-	memcpy(copy, s.data(), s.size());
+	if (!s.empty())  /* an empty view may point nowhere */
+		memcpy(copy, s.data(), s.size());
 	copy[s.size()] = 0;
 	adopt(copy);
 }

@@ -17,6 +17,7 @@
 #include <ombrel-run/check/near_miss.h>
 #include <ombrel-run/check/passed_over.h>
 #include <ombrel-run/check/slot_string.h>
+#include <ombrel-run/check/string_list.h>
 #include <ombrel-run/check/tag_at.h>
 #include <ombrel-run/check/warnings.h>
 
@@ -55,7 +56,7 @@ namespace {
 	using Kind = Sub_node_list::Kind;
 
 	/* why a sub-node takes no slot, and what its attributes show */
-	Kind check_slotless(Warnings &c, std::string const &name, Node_slot const &slot,
+	Kind check_slotless(Warnings &c, std::string_view name, Node_slot const &slot,
 	                    Xml_node const &node, char const *at)
 	{
 		/* the attribute most likely meant, for the hint */
@@ -146,6 +147,31 @@ namespace {
 	}
 
 
+	/*
+	 * What the walk over the sub-nodes tells: what lies between them, and
+	 * of each start tag the slot it takes, as the builder's walk takes it.
+	 * Kept out of the walk, which is large: inside it the compiler calls
+	 * the name comparisons, here it writes them in place.
+	 */
+	struct Told : Between_sub_nodes
+	{
+		Node_slot::Observer slot_of { };
+
+		using Between_sub_nodes::Between_sub_nodes;
+
+		__attribute__((noinline)) void name(char const *name, unsigned long len)
+		{
+			Between_sub_nodes::name(name, len);
+			slot_of.name(name, len);
+		}
+
+		__attribute__((noinline)) void attribute(Ombrel::Xml_scan::Attribute const &a)
+		{
+			slot_of.attribute(a);
+		}
+	};
+
+
 	/* the direct sub-nodes as the builder's walk visits them */
 	class Sub_node_walk
 	{
@@ -153,13 +179,19 @@ namespace {
 
 			Warnings           &_c;
 			Check_limits const &_limits;
-			Between_sub_nodes   _gap;
+			Told                _gap;
 
 			unsigned long _args = 0, _envs = 0;  /* slots taken so far */
 
+			/* behind the last sub-node visited, or when that is an empty
+			 * element, '_last_empty', its tag, whose end is found only when
+			 * asked for */
+			char const *_from;
+			char const *_last_empty = nullptr;
+
 			/* the slot the node takes, or why it takes none, and what its
 			 * attributes alone show */
-			Kind _check_slot(std::string const &name, Node_slot const &slot, Xml_node const &node,
+			Kind _check_slot(std::string_view name, Node_slot const &slot, Xml_node const &node,
 			                 char const *at)
 			{
 				switch (slot.vector()) {
@@ -188,39 +220,54 @@ namespace {
 				return check_slotless(_c, name, slot, node, at);
 			}
 
+			char const *_behind_last()
+			{
+				if (_last_empty) {
+					_from = tag_at(_last_empty, _c.end).next_token().start();
+					_last_empty = nullptr;
+				}
+				return _from;
+			}
+
 		public:
 
 			Sub_node_list nodes;
-			C_string_list argv { }, environ { };  /* without the builder's run */
-			char const        *from;          /* behind the last sub-node visited */
-			unsigned long      visited = 0;
+			String_list   argv, environ;  /* without the builder's run */
+			unsigned long visited = 0;
 
 			Sub_node_walk(Warnings &c, Check_limits const &limits, Root const &root,
 			              char const *text, unsigned long len)
-			: _c(c), _limits(limits), _gap(c, c.report.root), nodes(text, len), from(root.after) { }
+			: _c(c), _limits(limits), _gap(c, c.report.root), _from(root.after), nodes(text, len),
+			  argv(limits.builder_log ? 0 : len), environ(limits.builder_log ? 0 : len) { }
 
 			void visit(Xml_node const &node)
 			{
-				Span span;
-				node.print_text(span);
 				Tag const &start = node.start_tag();
 				char const *const at = start.token().start();
+				std::string_view const name(start.name().start(), start.name().len());
 
-				std::string const name = name_of(start);
-				Node_slot const slot = Node_slot::of(node);
+				/* --check takes the slot from the node, a start from what the
+				 * walk told of its tag, as the builder does: the check fuzzer
+				 * holds the two equal */
+				Node_slot const slot = _limits.builder_log ? Node_slot::of(node) : _gap.slot_of.slot;
 				nodes.add(at, _check_slot(name, slot, node, at));
 				if (!_limits.builder_log && slot.vector() != Node_slot::NONE)
-					(slot.vector() == Node_slot::ARGV ? argv : environ).push_back(slot_string(node, slot));
+					add_slot_string(slot.vector() == Node_slot::ARGV ? argv : environ, node, slot);
 
-				/* <arg> and <env> deeper down are never visited */
 				if (start.kind() == Tag::START) {
+					Span span;
+					node.print_text(span);
+					_from = span.end;
+					_last_empty = nullptr;
+
+					/* <arg> and <env> deeper down are never visited */
 					char const *const content = start.next_token().start();
 					char const *end_tag = span.end;
 					while (end_tag > content && *--end_tag != '<') { }
-					tell_nested(_c, name, at, content, end_tag);
-				}
+					tell_nested(_c, std::string(name), at, content, end_tag);
+				} else
+					_last_empty = at;
 
-				from = span.end;
 				visited++;
 				_gap.next_stretch();
 			}
@@ -240,6 +287,7 @@ namespace {
 			 */
 			char const *end_of_walk()
 			{
+				char const *const from = _behind_last();
 				Xml_node::Walk rest(Xml_node::Token(from, (unsigned long)(_c.end - from)));
 				return (_gap.reached_tag() ? rest.next() : rest.next(_gap)).token().start();
 			}
@@ -248,7 +296,7 @@ namespace {
 
 	/* the walk ends at the root's end tag, or early at a broken element */
 	void check_walk_end(Warnings &c, Root const &root, Sub_node_walk &walk,
-	                    char const *text, unsigned long len)
+	                    char const *text, unsigned long len, bool list_sub_nodes)
 	{
 		Check_report &report = c.report;
 		if (!root.has_content) {
@@ -259,9 +307,13 @@ namespace {
 		char const *const stop = walk.end_of_walk();
 		char const *root_end_tag = root.end;
 		while (*--root_end_tag != '<') { }
-		report.walk_end = c.locator.at(stop);
-		if (stop == root_end_tag)
+		if (stop == root_end_tag) {
+			/* shown only beside the sub-nodes: placed only for them */
+			if (list_sub_nodes)
+				report.walk_end = c.locator.at(stop);
 			return;
+		}
+		report.walk_end = c.locator.at(stop);
 
 		report.walk_complete = false;
 		unsigned long const counted = (unsigned long)Xml_node::Tags(text, len).sub_node_count;
@@ -275,40 +327,58 @@ namespace {
 	}
 
 
-	/* what only the built strings show, told in document order */
-	void check_texts(Warnings &c, Sub_node_list const &nodes, char const *text, unsigned long len,
-	                 bool privileged)
+	/*
+	 * What only the built strings show, told in document order: of the
+	 * builder's strings ('C_string_list') or those made from the texts
+	 * ('String_list')
+	 */
+	template <typename STRINGS>
+	void check_texts(Warnings &c, Sub_node_list const &nodes, STRINGS const &argv,
+	                 STRINGS const &environ, char const *text, unsigned long len, bool privileged)
 	{
-		Check_report const &report = c.report;
-		Key_places keys(report.environ);
-		Not_utf8 not_utf8;
-		for (C_string_list const *strings : { &report.argv, &report.environ })
-			for (size_t i = 0; i < strings->size(); i++)
-				not_utf8.strings += !valid_utf8((*strings)[i]);
+		Key_places keys(environ);
+		Not_utf8 not_utf8 { [&] {
+			unsigned long n = 0;
+			for (STRINGS const *strings : { &argv, &environ })
+				for (size_t i = 0; i < strings->size(); i++)
+					n += !valid_utf8((*strings)[i]);
+			return n; } };
 		Locator locator(text, len);
 		for (Sub_node_list::Walk walk(nodes); !walk.done(); ) {
 			Sub_node_list::Entry const n = walk.next();
 			if (n.vector == Sub_node::NONE)
 				continue;
 			bool const arg = n.vector == Sub_node::ARGV;
-			C_string_list const &strings = arg ? report.argv : report.environ;
+			STRINGS const &strings = arg ? argv : environ;
 			if (n.index >= strings.size())
 				continue;
 
-			Place const at = locator.at(n.at);
+			String_slot const slot { n.vector, n.index, n.at, locator };
 			std::string_view const entry = strings[n.index];
-			tell_built_string(c, at, Sub_node::slot(n.vector, n.index), entry, !arg, not_utf8);
+			if (!draws_no_warning(entry))
+				tell_built_string(c, slot, entry, !arg, not_utf8);
 			if (arg)
 				continue;
 
 			std::string_view const key = entry.substr(0, entry.find('='));
-			tell_code_loading_variable(c, at, Sub_node::slot(n.vector, n.index), key, privileged);
+			tell_code_loading_variable(c, slot, key, privileged);
 			if (key.empty())
-				c.warn(at, cat({ Sub_node::slot(n.vector, n.index), " is ", quoted(entry), ": its key is empty" }));
-			else if (Place const first = keys.first(n.index, at); first.known())
-				c.warn(at, cat({ "the key ", quoted(key), " is set again, first at ", place_text(first),
-				                   ": getenv returns the first, while env(1) and shells take the last" }));
+				c.warn(slot.place(), cat({ slot.name(), " is ", quoted(entry), ": its key is empty" }));
+			else if (Place const first = keys.first(n.index, slot.place()); first.known())
+				c.warn(slot.place(), cat({ "the key ", quoted(key), " is set again, first at ",
+				                           place_text(first), ": getenv returns the first, while "
+				                           "env(1) and shells take the last" }));
 		}
+	}
+
+
+	C_string_list c_strings(String_list const &strings)
+	{
+		C_string_list list;
+		list.reserve(strings.size());
+		for (size_t i = 0; i < strings.size(); i++)
+			list.push_back(strings[i]);
+		return list;
 	}
 
 
@@ -347,27 +417,30 @@ Check_report check_configuration(std::string const &file, char const *text,
 	Root const root = check_root(c, *node, text);
 	Sub_node_walk walk(c, limits, root, text, len);
 	walk.walk(*node);
-	check_walk_end(c, root, walk, text, len);
+	check_walk_end(c, root, walk, text, len, limits.list_sub_nodes);
 	tell_after_root(c, report.root, root.end);
 
 	/* what main and the log will receive: from the builder itself when its
-	 * log is asked for, else from the texts the walk took */
+	 * log is asked for, else from the texts the walk took, checked where
+	 * they are and copied only when asked for */
+	size_t const walked = report.diagnostics.size();
 	if (limits.builder_log) {
 		Builder_result built = run_builder(text, len, log_fd);
 		report.argv         = std::move(built.argv);
 		report.environ      = std::move(built.environ);
 		report.log          = std::move(built.log);
 		report.default_argv = built.default_argv;
+		check_texts(c, walk.nodes, report.argv, report.environ, text, len, limits.privileged);
 	} else {
-		report.argv         = std::move(walk.argv);
-		report.environ      = std::move(walk.environ);
-		report.default_argv = report.argv.empty();
-		if (report.default_argv)
-			report.argv.push_back("vireon");  /* what the start-up gives main */
+		check_texts(c, walk.nodes, walk.argv, walk.environ, text, len, limits.privileged);
+		report.default_argv = walk.argv.empty();
+		if (limits.vectors) {
+			report.argv    = c_strings(walk.argv);
+			report.environ = c_strings(walk.environ);
+			if (report.default_argv)
+				report.argv.push_back("vireon");  /* what the start-up gives main */
+		}
 	}
-
-	size_t const walked = report.diagnostics.size();
-	check_texts(c, walk.nodes, text, len, limits.privileged);
 
 	if (!walk.slots_taken())
 		walk.nodes.without_builder_lines();

@@ -29,6 +29,9 @@ struct Check_limits
 	                                         * come from the sub-nodes' texts */
 	bool          privileged     = false; /* the run has rights beyond its user's: variables
 	                                       * that make a process load code are told */
+	bool          vectors        = true;  /* argv and environ in the report: without the
+	                                       * builder's run they are checked in place, and
+	                                       * a start that shows neither leaves them out */
 };
 
 /* 'file' names the text in messages; the builder's log is handed back to

@@ -5,17 +5,17 @@
  * open table: a configuration can hold an entry every few bytes, which a
  * map of nodes would take several times the text's size for. The keys
  * are views of the strings of the list they come from, which outlives
- * the table.
+ * the table: a 'C_string_list' or a 'String_list', whatever gives the
+ * entry at an index as a view.
  */
 
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <vector>
 
-#include <ombrel-run/check/c_string_list.h>
 #include <ombrel-run/check/place.h>
 
+template <typename ENTRIES>
 class Key_places
 {
 	private:
@@ -26,11 +26,21 @@ class Key_places
 			uint32_t line = 0, column = 0;
 		};
 
-		C_string_list const &_entries;
-		std::vector<Slot>    _slots;
-		size_t               _mask;
+		ENTRIES const    &_entries;
+		std::vector<Slot> _slots;
+		size_t            _mask;
 
 		static std::string_view _key(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+		/* FNV-1a, written here: keys are short, and a call into the
+		 * library's hash costs more than hashing them */
+		static size_t _hash(std::string_view key)
+		{
+			uint64_t h = 0xcbf29ce484222325u;
+			for (char const c : key)
+				h = (h ^ (unsigned char)c) * 0x100000001b3u;
+			return (size_t)(h ^ h >> 32);
+		}
 
 		static size_t _capacity(size_t entries)
 		{
@@ -44,7 +54,7 @@ class Key_places
 
 		/* for the keys of 'entries', at most all of them; a text is shorter
 		 * than 4 GiB, so indices, lines and columns take 32 bits */
-		explicit Key_places(C_string_list const &entries)
+		explicit Key_places(ENTRIES const &entries)
 		: _entries(entries), _slots(_capacity(entries.size())), _mask(_slots.size() - 1) { }
 
 		/*
@@ -54,7 +64,7 @@ class Key_places
 		Place first(size_t index, Place at)
 		{
 			std::string_view const key = _key(_entries[index]);
-			for (size_t i = std::hash<std::string_view>()(key) & _mask; ; i = (i + 1) & _mask) {
+			for (size_t i = _hash(key) & _mask; ; i = (i + 1) & _mask) {
 				Slot &s = _slots[i];
 				if (s.entry == 0) {
 					s = { (uint32_t)(index + 1), (uint32_t)at.line, (uint32_t)at.column };

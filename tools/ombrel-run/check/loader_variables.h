@@ -13,8 +13,8 @@
 
 #include <string_view>
 
-#include <ombrel-run/check/passed_over.h>
+#include <ombrel-run/check/built_string.h>
 
-/* the warning, if any, for the <env> at 'at' that takes 'slot' and sets 'key' */
-void tell_code_loading_variable(Warnings &w, Place const &at, std::string_view slot,
-                                std::string_view key, bool privileged);
+/* the warning, if any, for the <env> of 'slot', which sets 'key' */
+void tell_code_loading_variable(Warnings &w, String_slot const &slot, std::string_view key,
+                                bool privileged);
