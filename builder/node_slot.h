@@ -19,7 +19,8 @@ struct Node_slot
 	unsigned keys   = 0;   /* well-formed attributes named "key" */
 	unsigned values = 0;   /* well-formed attributes named "value" */
 
-	/* the texts of the last "key" and "value" attributes */
+	/* the texts of the last "key" and "value" attributes, meaningful
+	 * only where their count is not 0 */
 	Ombrel::Xml_attribute::Value_text key { }, value { };
 
 	/*
@@ -82,7 +83,8 @@ struct Node_slot::Observer : Ombrel::Xml_scan::No_tag_observer
 
 	void name(char const *name, unsigned long len)
 	{
-		slot = Node_slot { };
+		/* the texts count only once their attribute has been met */
+		slot.keys = slot.values = 0;
 		Ombrel::Xml_attribute::Token const t = Ombrel::Xml_attribute::Token::measured(name, len, len);
 		slot.type = _type([&] (char const *type) { return Ombrel::Xml_scan::query_is(type, t); });
 	}

@@ -17,7 +17,8 @@ void populate_args_and_env(Libc::Env &env, int &argc, char **&argv, char **&envp
 {
 	auto build = [&] (Xml_node const &config) {
 
-		int envc = 0;
+		/* counted apart from 'argc', which another may read, in registers */
+		int args = 0, envc = 0;
 		Found_sub_nodes found(config);
 
 		/* the walk reads each start tag once, for finding it and for its slot */
@@ -25,12 +26,13 @@ void populate_args_and_env(Libc::Env &env, int &argc, char **&argv, char **&envp
 		config.visit_sub_nodes([&] (Xml_node const &n) {
 			Node_slot const &slot = observer.slot;
 			switch (slot.vector()) {
-			case Node_slot::ARGV: argc++; break;
+			case Node_slot::ARGV: args++; break;
 			case Node_slot::ENVP: envc++; break;
 			case Node_slot::NONE: break;
 			}
 			found.add(n, slot);
 		}, observer);
+		argc = args;
 
 		if (argc == 0 && envc == 0) {
 			argv = &shared_empty_vector[0];

@@ -39,7 +39,7 @@ __attribute__((always_inline)) inline bool Ombrel::Xml_node::_point_at(Xml_node 
 	 * start tag: what the end-tag search answers at once for it */
 	tags.sub_node_count = 0;
 	if (tags.start_tag.kind() == Tag::EMPTY) {
-		tags.end_tag._become(start, shape);
+		tags.end_tag = tags.start_tag;
 		from = start_after;
 		return true;
 	}
