@@ -142,6 +142,7 @@ bool draws_no_warning(std::string_view entry)
 			q[c] = c != '&' && c != '$' && c != '~';
 		return q;
 	}();
+
 	for (char const c : entry)
 		if (!quiet[(unsigned char)c])
 			return false;

@@ -16,8 +16,7 @@
 #include <ombrel-run/check/message.h>
 #include <ombrel-run/check/near_miss.h>
 #include <ombrel-run/check/passed_over.h>
-#include <ombrel-run/check/slot_string.h>
-#include <ombrel-run/check/string_list.h>
+#include <ombrel-run/check/slot_strings.h>
 #include <ombrel-run/check/tag_at.h>
 #include <ombrel-run/check/warnings.h>
 
@@ -232,7 +231,7 @@ namespace {
 		public:
 
 			Sub_node_list nodes;
-			String_list   argv, environ;  /* without the builder's run */
+			Slot_strings  argv, environ;  /* without the builder's run */
 			unsigned long visited = 0;
 
 			Sub_node_walk(Warnings &c, Check_limits const &limits, Root const &root,
@@ -252,7 +251,7 @@ namespace {
 				Node_slot const slot = _limits.builder_log ? Node_slot::of(node) : _gap.slot_of.slot;
 				nodes.add(at, _check_slot(name, slot, node, at));
 				if (!_limits.builder_log && slot.vector() != Node_slot::NONE)
-					add_slot_string(slot.vector() == Node_slot::ARGV ? argv : environ, node, slot);
+					(slot.vector() == Node_slot::ARGV ? argv : environ).add(node, slot);
 
 				if (start.kind() == Tag::START) {
 					Span span;
@@ -327,22 +326,79 @@ namespace {
 	}
 
 
+	/* the builder's strings, read as the texts' 'Slot_strings' are */
+	struct Built_strings
+	{
+		C_string_list const &list;
+
+		size_t size() const { return list.size(); }
+
+		std::string_view key(size_t i) const { return list[i].substr(0, list[i].find('=')); }
+
+		bool draws_no_warning(size_t i) const { return ::draws_no_warning(list[i]); }
+
+		std::string_view whole(size_t i, std::string &) const { return list[i]; }
+	};
+
+
+	/* an environment key set again by the sub-node at 'at', first by the one at 'first' */
+	struct Key_again
+	{
+		char const *at, *first;
+		size_t      index;     /* of the entry */
+	};
+
+
+	/*
+	 * The keys set again, each the last warning of its sub-node's, so told
+	 * after the other warnings of the strings: the first places are found
+	 * in one pass in document order, and only for these
+	 */
+	template <typename STRINGS>
+	void tell_keys_set_again(Warnings &c, std::vector<Key_again> const &again, STRINGS const &environ,
+	                         char const *text, unsigned long len)
+	{
+		if (again.empty())
+			return;
+		std::vector<char const *> firsts;
+		for (Key_again const &a : again)
+			firsts.push_back(a.first);
+		std::sort(firsts.begin(), firsts.end());
+		firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+		std::vector<Place> first_places;
+		Locator locator(text, len);
+		for (char const *first : firsts)
+			first_places.push_back(locator.at(first));
+
+		Locator here(text, len);
+		for (Key_again const &a : again) {
+			size_t const f = (size_t)(std::lower_bound(firsts.begin(), firsts.end(), a.first) - firsts.begin());
+			c.warn(here.at(a.at), cat({ "the key ", quoted(environ.key(a.index)), " is set again, first at ",
+			                            place_text(first_places[f]), ": getenv returns the first, while "
+			                            "env(1) and shells take the last" }));
+		}
+	}
+
+
 	/*
 	 * What only the built strings show, told in document order: of the
-	 * builder's strings ('C_string_list') or those made from the texts
-	 * ('String_list')
+	 * builder's strings ('Built_strings') or those the texts give
+	 * ('Slot_strings')
 	 */
 	template <typename STRINGS>
 	void check_texts(Warnings &c, Sub_node_list const &nodes, STRINGS const &argv,
 	                 STRINGS const &environ, char const *text, unsigned long len, bool privileged)
 	{
-		Key_places keys(environ);
+		Key_places keys(environ, text);
+		std::vector<Key_again> again;
 		Not_utf8 not_utf8 { [&] {
 			unsigned long n = 0;
+			std::string whole;
 			for (STRINGS const *strings : { &argv, &environ })
 				for (size_t i = 0; i < strings->size(); i++)
-					n += !valid_utf8((*strings)[i]);
+					n += !valid_utf8(strings->whole(i, whole));
 			return n; } };
+		std::string whole;  /* of a string joined from its texts */
 		Locator locator(text, len);
 		for (Sub_node_list::Walk walk(nodes); !walk.done(); ) {
 			Sub_node_list::Entry const n = walk.next();
@@ -354,44 +410,51 @@ namespace {
 				continue;
 
 			String_slot const slot { n.vector, n.index, n.at, locator };
-			std::string_view const entry = strings[n.index];
-			if (!draws_no_warning(entry))
-				tell_built_string(c, slot, entry, !arg, not_utf8);
+			if (!strings.draws_no_warning(n.index))
+				tell_built_string(c, slot, strings.whole(n.index, whole), !arg, not_utf8);
 			if (arg)
 				continue;
 
-			std::string_view const key = entry.substr(0, entry.find('='));
+			std::string_view const key = strings.key(n.index);
 			tell_code_loading_variable(c, slot, key, privileged);
 			if (key.empty())
-				c.warn(slot.place(), cat({ slot.name(), " is ", quoted(entry), ": its key is empty" }));
-			else if (Place const first = keys.first(n.index, slot.place()); first.known())
-				c.warn(slot.place(), cat({ "the key ", quoted(key), " is set again, first at ",
-				                           place_text(first), ": getenv returns the first, while "
-				                           "env(1) and shells take the last" }));
+				c.warn(slot.place(), cat({ slot.name(), " is ", quoted(strings.whole(n.index, whole)),
+				                           ": its key is empty" }));
+			else if (char const *const first = keys.first(n.index, n.at))
+				again.push_back({ n.at, first, n.index });
 		}
+		tell_keys_set_again(c, again, environ, text, len);
 	}
 
 
-	C_string_list c_strings(String_list const &strings)
+	C_string_list c_strings(Slot_strings const &strings)
 	{
 		C_string_list list;
 		list.reserve(strings.size());
+		std::string whole;
 		for (size_t i = 0; i < strings.size(); i++)
-			list.push_back(strings[i]);
+			list.push_back(strings.whole(i, whole));
 		return list;
 	}
 
 
-	/* the walk's diagnostics and, from 'walked' on, those of the built
-	 * strings: both runs are in document order, so merged they are too */
+	/*
+	 * The walk's diagnostics and, from 'walked' on, those of the built
+	 * strings, in document order, the walk's first at one place: both runs
+	 * are nearly always in document order, so merged they are; else (a
+	 * broken tag's problem placed past what follows it, a key set again
+	 * told last) sorted
+	 */
 	void order_diagnostics(Check_report &report, size_t walked)
 	{
 		auto const earlier = [] (Diagnostic const &a, Diagnostic const &b) {
 			return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column; };
-		std::inplace_merge(report.diagnostics.begin(), report.diagnostics.begin() + (long)walked,
-		                   report.diagnostics.end(), earlier);
-		if (!std::is_sorted(report.diagnostics.begin(), report.diagnostics.end(), earlier))
-			std::stable_sort(report.diagnostics.begin(), report.diagnostics.end(), earlier);
+		auto const begin = report.diagnostics.begin(), middle = begin + (long)walked,
+		           end = report.diagnostics.end();
+		if (std::is_sorted(begin, middle, earlier) && std::is_sorted(middle, end, earlier))
+			std::inplace_merge(begin, middle, end, earlier);
+		else
+			std::stable_sort(begin, end, earlier);
 	}
 }
 
@@ -430,7 +493,8 @@ Check_report check_configuration(std::string const &file, char const *text,
 		report.environ      = std::move(built.environ);
 		report.log          = std::move(built.log);
 		report.default_argv = built.default_argv;
-		check_texts(c, walk.nodes, report.argv, report.environ, text, len, limits.privileged);
+		check_texts(c, walk.nodes, Built_strings { report.argv }, Built_strings { report.environ },
+		            text, len, limits.privileged);
 	} else {
 		check_texts(c, walk.nodes, walk.argv, walk.environ, text, len, limits.privileged);
 		report.default_argv = walk.argv.empty();

@@ -1,19 +1,17 @@
 #pragma once
 
 /*
- * Where each environment key is set first, in twelve bytes a slot of an
+ * Where each environment key is set first, in eight bytes a slot of an
  * open table: a configuration can hold an entry every few bytes, which a
  * map of nodes would take several times the text's size for. The keys
- * are views of the strings of the list they come from, which outlives
- * the table: a 'C_string_list' or a 'String_list', whatever gives the
- * entry at an index as a view.
+ * are views of the list they come from, which outlives the table and
+ * gives the key of the entry at an index ('key(i)'). Positions are kept,
+ * not places: only a key set again has its first one placed.
  */
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
-
-#include <ombrel-run/check/place.h>
 
 template <typename ENTRIES>
 class Key_places
@@ -22,15 +20,14 @@ class Key_places
 
 		struct Slot
 		{
-			uint32_t entry = 0;          /* the entry's index + 1, 0: free */
-			uint32_t line = 0, column = 0;
+			uint32_t entry = 0;   /* the entry's index + 1, 0: free */
+			uint32_t at    = 0;   /* of its sub-node, in the text */
 		};
 
 		ENTRIES const    &_entries;
+		char const *const _text;
 		std::vector<Slot> _slots;
 		size_t            _mask;
-
-		static std::string_view _key(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
 		/* FNV-1a, written here: keys are short, and a call into the
 		 * library's hash costs more than hashing them */
@@ -52,26 +49,28 @@ class Key_places
 
 	public:
 
-		/* for the keys of 'entries', at most all of them; a text is shorter
-		 * than 4 GiB, so indices, lines and columns take 32 bits */
-		explicit Key_places(ENTRIES const &entries)
-		: _entries(entries), _slots(_capacity(entries.size())), _mask(_slots.size() - 1) { }
+		/* for the keys of 'entries', at most all of them, set by sub-nodes of
+		 * 'text'; a text is shorter than 4 GiB, so indices and positions
+		 * take 32 bits */
+		Key_places(ENTRIES const &entries, char const *text)
+		: _entries(entries), _text(text), _slots(_capacity(entries.size())), _mask(_slots.size() - 1) { }
 
 		/*
-		 * The key of entry 'index', set at 'at': where it was set first, or
-		 * an unknown place if it is new, in which case 'at' becomes where
+		 * The key of entry 'index', set by the sub-node at 'at': the
+		 * sub-node that set it first, or null if it is new, in which case
+		 * 'at' becomes that one
 		 */
-		Place first(size_t index, Place at)
+		char const *first(size_t index, char const *at)
 		{
-			std::string_view const key = _key(_entries[index]);
+			std::string_view const key = _entries.key(index);
 			for (size_t i = _hash(key) & _mask; ; i = (i + 1) & _mask) {
 				Slot &s = _slots[i];
 				if (s.entry == 0) {
-					s = { (uint32_t)(index + 1), (uint32_t)at.line, (uint32_t)at.column };
-					return { };
+					s = { (uint32_t)(index + 1), (uint32_t)(at - _text) };
+					return nullptr;
 				}
-				if (_key(_entries[s.entry - 1]) == key)
-					return { s.line, s.column };
+				if (_entries.key(s.entry - 1) == key)
+					return _text + s.at;
 			}
 		}
 };

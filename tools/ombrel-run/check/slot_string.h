@@ -6,10 +6,9 @@
  * argv and environ, where --check runs the builder itself for its log
  */
 
+#include <string>
+
 #include <builder/node_slot.h>
 
-#include <ombrel-run/check/string_list.h>
-
-/* the argv or environ string of 'node', whose 'slot' takes a vector slot,
- * added to 'strings' */
-void add_slot_string(String_list &strings, Ombrel::Xml_node const &node, Node_slot const &slot);
+/* the argv or environ string of 'node', whose 'slot' takes a vector slot */
+std::string slot_string(Ombrel::Xml_node const &node, Node_slot const &slot);
