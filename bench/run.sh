@@ -32,15 +32,23 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIREON_BENCH=ON -DVIRE
 cmake --build "$build" -j "$(nproc)" --target startup_bench instructions_job hostile_bench check_bench \
 	whole_start > /dev/null
 
+# one CPU, the last this shell may use, so that every run meets the same caches
+# and no benchmark moves between CPUs
+one_cpu=() cpu_note="on whatever CPUs the system gave"
+if command -v taskset > /dev/null; then
+	cpu=$(python3 -c 'import os; print(max(os.sched_getaffinity(0)))')
+	one_cpu=(taskset -c "$cpu") cpu_note="on one CPU (taskset)"
+fi
+
 repeated=(--benchmark_min_time="$min_time" --benchmark_repetitions="$repetitions"
           --benchmark_enable_random_interleaving=true --benchmark_out_format=json)
 
 if [[ $all == yes ]]; then
 echo "== the start-up job"
-"$build/bench/startup_bench" "${repeated[@]}" --benchmark_out="$out/startup.json" > /dev/null
+"${one_cpu[@]}" "$build/bench/startup_bench" "${repeated[@]}" --benchmark_out="$out/startup.json" > /dev/null
 
 echo "== hostile inputs"
-"$build/bench/hostile_bench" "${repeated[@]}" --benchmark_out="$out/hostile.json" > /dev/null
+"${one_cpu[@]}" "$build/bench/hostile_bench" "${repeated[@]}" --benchmark_out="$out/hostile.json" > /dev/null
 
 echo "== instructions per byte (callgrind)"
 : > "$out/instructions.txt"
@@ -60,19 +68,13 @@ done
 rm -f "$out/callgrind.out"
 
 echo "== the configuration check against the builder's job, 1 MB (medians)"
-"$build/bench/check_bench" "${repeated[@]}" --benchmark_out="$out/check.json" \
+"${one_cpu[@]}" "$build/bench/check_bench" "${repeated[@]}" --benchmark_out="$out/check.json" \
 	--benchmark_report_aggregates_only=true | grep -E '^(build|check|run)/.*_median' | sort
 fi
 
 echo "== the whole start"
 config=$out/config-1KB.xml
 "$build/bench/startup_bench" --write-config="$config"
-# one CPU, the last this shell may use, so that every start meets the same caches
-one_cpu=() cpu_note="on whatever CPUs the system gave"
-if command -v taskset > /dev/null; then
-	cpu=$(python3 -c 'import os; print(max(os.sched_getaffinity(0)))')
-	one_cpu=(taskset -c "$cpu") cpu_note="on one CPU (taskset)"
-fi
 "${one_cpu[@]}" "$build/bench/whole_start" "$config" "$rounds" "$out/start.json"
 
 # the breakdown per way: WAY<TAB>KIND<TAB>VALUE

@@ -172,6 +172,10 @@ namespace Ombrel::Xml_scan {
 	 */
 	inline char const *pass_over_no_start_tag(char const *p, char const *end)
 	{
+		/* what the first '>', '<' or NUL outside strings at 'q' tells */
+		auto const at_stop = [] (char const *q, char const *end) -> char const * {
+			return (q < end && *q == '>') ? (q[-1] == '/' ? q + 1 : nullptr) : q; };
+
 		for (char const *q = p + 1;;) {
 #if defined(__SSE2__)
 			if (!Stops<'<', '"', '>'>::find(q, end))
@@ -179,8 +183,45 @@ namespace Ombrel::Xml_scan {
 				while (q < end && *q != '<' && *q != '"' && *q != '>' && *q != 0)
 					q++;
 			if (q == end || *q != '"')
-				return (q < end && *q == '>') ? (q[-1] == '/' ? q + 1 : nullptr) : q;
+				return at_stop(q, end);
 
+#if defined(__SSE2__)
+			/*
+			 * A tag with a quoted string mostly has more: in the 16 bytes
+			 * from this quote on, the strings are told apart by the
+			 * parity of the quotes in front, and the first '>', '<' or
+			 * NUL outside them is found at once. A NUL inside a string,
+			 * which may end it, or no stop before a string still open at
+			 * the end of the 16 leaves it to the string scan below, as
+			 * does the end of the text nearby.
+			 */
+			if (end - q >= 16) {
+				auto const mask = [&] (__m128i v, char c) {
+					return (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))); };
+				__m128i const v = _mm_loadu_si128((__m128i const *)q);
+				unsigned const nuls = mask(v, 0);
+
+				/* bit i: position i lies inside a string, its opening quote included */
+				unsigned inside = mask(v, '"');
+				inside ^= inside << 1;
+				inside ^= inside << 2;
+				inside ^= inside << 4;
+				inside ^= inside << 8;
+				inside &= 0xffff;
+
+				unsigned const stops = (mask(v, '>') | mask(v, '<') | nuls) & ~inside;
+				if (!(nuls & inside)) {
+					if (stops)
+						return at_stop(q + __builtin_ctz(stops), end);
+
+					/* no string open at the end: the walk goes on behind */
+					if (!(inside >> 15)) {
+						q += 16;
+						continue;
+					}
+				}
+			}
+#endif
 			unsigned long const len = quoted_len(q, end);
 			if (!len)
 				return q;

@@ -79,6 +79,15 @@ Element_case const element_cases[] = {
 	{ std::string("<a><b><c \0/></b></a>", 20), -1, false },
 	{ "<a><b><c x=\"1\"/",                   -1, false },
 	{ "<a><b><c><!-- </c> --></c></b></a>",  -1, true,  1, "<a><b><c><!-- </c> --></c></b></a>" },
+	{ "<a><b><c x=\">\" y=\"<d>\"/></b></a>",  -1, true,  1, "<a><b><c x=\">\" y=\"<d>\"/></b></a>" },
+	{ "<a><b><c x=\">\" y=\"<d>\"></b></a>",   -1, false },
+	{ "<a><b><c x=\"1\" y=\"2\"></c></b></a>",  -1, true,  1, "<a><b><c x=\"1\" y=\"2\"></c></b></a>" },
+	{ "<a><b><c x=\"a value that runs past sixteen bytes\"/></b></a>", -1, true, 1,
+	  "<a><b><c x=\"a value that runs past sixteen bytes\"/></b></a>" },
+	{ "<a><b><c x=\"1\"<d></d>/></b></a>",     -1, true,  1, "<a><b><c x=\"1\"<d></d>/></b></a>" },
+	{ "<a><b><c x=\"1\"                 y=\">\"/></b></a>", -1, true, 1,
+	  "<a><b><c x=\"1\"                 y=\">\"/></b></a>" },
+	{ std::string("<a><b><c x=\"\0 \" y=\">\"/></b></a>", 31), -1, false },
 };
 
 PRINT_CASE_BY_TEXT(Element_case)
