@@ -118,17 +118,14 @@ static int launch(int argc, char **argv)
 			return failure("cannot read configuration " + name + ": " + error);
 		}
 
-		/* a normal run lists no sub-nodes and no strings of main (but for the
-		 * entries and places of keys --env sets again), no log lines and at
-		 * most a screenful of warnings */
-		Check_limits limits = options.check ? Check_limits { }
-		                                    : Check_limits { !options.env.empty(), max_run_warnings, false };
+		/* a normal run lists no sub-nodes and at most a screenful of warnings */
+		Check_limits limits = options.check ? Check_limits { } : Check_limits { false, max_run_warnings };
 		limits.privileged = privileged;
-		limits.vectors    = options.check || !options.env.empty();
+		std::vector<std::string> from_options;
+		for (Env_option const &o : options.env)
+			from_options.push_back(o.entry());
 		Check_report report = check_configuration(file, config.data(), config.size(),
-		                                          STDERR_FILENO, limits);
-		if (report.status != Check_report::MALFORMED)
-			add_env_options(report, options.env, limits.max_warnings);
+		                                          STDERR_FILENO, limits, from_options);
 		if (options.check && options.isolate && !isolated_view_lines(options, report.isolated_view, error))
 			return failure(error);
 		if (options.check) {
