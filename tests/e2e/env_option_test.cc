@@ -36,8 +36,12 @@ Env_case const env_cases[] = {
 	{ "<config><env key=\"X\" value=\"0\"/></config>", { "--env", "A=1", "--env=B=two words" }, { },
 	  "X=0\nA=1\nB=two words\n3 entries\n", "" },
 
-	/* without a configuration */
+	/* without a configuration, told as the command line's */
 	{ "", { "--env", "A=1" }, { }, "A=1\n1 entries\n", "" },
+	{ "", { "--env", "LD_PRELOAD=/none.so" }, { }, "LD_PRELOAD=/none.so\n1 entries\n",
+	  "ombrel-run: the command line: warning: environ[0] (--env) sets \"LD_PRELOAD\", which the loader "
+	  "reads only when a program starts: it does not act on the component, only on programs the component "
+	  "starts; link what the component needs (a RUNPATH finds it), or load it with dlopen\n" },
 
 	/* taken from the launcher's own environment, which gives nothing else */
 	{ "<config/>", { "--env", "VIREON_FROM_SHELL" }, { "VIREON_FROM_SHELL=from the shell", "OTHER=no" },
