@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include <ombrel-run/check/built_string.h>
-#include <ombrel-run/check/escape.h>
+#include <ombrel-run/files/escape.h>
 #include <ombrel-run/check/message.h>
 
 namespace {
