@@ -51,8 +51,8 @@ void tell_built_string(Warnings &w, String_slot const &slot, std::string_view en
 
 /*
  * Whether 'tell_built_string' tells nothing of 'entry', seen at a glance:
- * printable ASCII without whitespace, '&', '$' or '~', as nearly every
- * string is. The checks themselves are the meaning, this spares them;
+ * printable ASCII without '&', '$' or '~' and without whitespace but
+ * spaces inside a value, as nearly every string is. The checks themselves are the meaning, this spares them;
  * the check fuzzer holds the two to each other.
  */
 bool draws_no_warning(std::string_view entry);
