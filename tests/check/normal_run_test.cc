@@ -5,9 +5,7 @@
  */
 
 #include <algorithm>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -42,11 +40,10 @@ Case const cases[] = {
 
 TEST(Normal_run_check, predicts_the_builders_vectors_and_warnings)
 {
-	int const quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
 	for (Case const &c : cases) {
 		SCOPED_TRACE(c.text);
-		Check_report const full = check_configuration("c.xml", c.text.data(), c.text.size(), quiet);
-		Check_report const run  = check_configuration("c.xml", c.text.data(), c.text.size(), quiet,
+		Check_report const full = check_configuration("c.xml", c.text.data(), c.text.size());
+		Check_report const run  = check_configuration("c.xml", c.text.data(), c.text.size(),
 		                                              { false, 1 });
 		EXPECT_EQ(run.argv, full.argv);
 		EXPECT_EQ(run.environ, full.environ);
@@ -62,5 +59,4 @@ TEST(Normal_run_check, predicts_the_builders_vectors_and_warnings)
 			EXPECT_EQ(run.diagnostics[i].at.column, full.diagnostics[i].at.column);
 		}
 	}
-	close(quiet);
 }

@@ -115,9 +115,9 @@ namespace {
 		static char const no_configuration[] = "<config/>";
 		std::string const file = config_name(options);
 		Check_report report = options.has_config
-			? check_configuration(file, config.data(), config.size(), STDERR_FILENO, limits, from_options)
-			: check_configuration(file, no_configuration, sizeof no_configuration - 1, STDERR_FILENO,
-			                      limits, from_options);
+			? check_configuration(file, config.data(), config.size(), limits, from_options)
+			: check_configuration(file, no_configuration, sizeof no_configuration - 1, limits,
+			                      from_options);
 
 		std::string error;
 		if (options.check) {
