@@ -23,7 +23,7 @@
 #include <ombrel-run/binds/namespace_binds.h>
 #include <ombrel-run/isolate/isolate.h>
 #include <ombrel-run/start/launcher_environment.h>
-#include <ombrel-run/start/options.h>
+#include <ombrel-run/command_line/options.h>
 #include <ombrel-run/start/sanitizer_runtime.h>
 #include <ombrel-run/start/out_of_memory.h>
 #include <ombrel-run/start/privilege.h>
