@@ -13,8 +13,9 @@ namespace {
 
 	/*
 	 * Call 'fn' with the text of each of the node's 'count' attributes
-	 * named 'name', in document order: the slot holds the last one's,
-	 * which is the only one's where there is one, as mostly
+	 * named 'name', in document order. The slot holds the last one's,
+	 * 'last': where there is only one, as on most nodes, the attributes
+	 * need no second walk.
 	 */
 	template <typename FN>
 	void for_each_text(Xml_node const &node, char const *name,
