@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
@@ -187,4 +189,74 @@ TEST(Confinement, the_terminal_it_was_started_from_is_not_its_controlling_one)
 	Process_result const out = run_on_a_terminal({ OMBREL_RUN, "--config", config, look_around });
 	ASSERT_EQ(out.status, 0) << out.out;
 	EXPECT_EQ(answers(out.out)["tty"], "ok") << out.out;
+}
+
+
+namespace {
+
+char const placeholder[] = "libvireon_placeholder_needed_name_0123456789abcdef.so";
+
+/*
+ * d/component.lib.so needing the library 'name' (in place of the
+ * placeholder's), found next to it, d/NAME, a copy of a real one
+ */
+struct Odd_name_fixture
+{
+	Scratch_dir scratch { "confine-names" };
+	std::string dir = scratch.path + "/d", component = dir + "/component.lib.so";
+
+	explicit Odd_name_fixture(std::string const &name)
+	{
+		chmod(scratch.path.c_str(), 0755);
+		mkdir(dir.c_str(), 0755);
+		std::ifstream in(NEEDS_PLACEHOLDER_COMPONENT, std::ios::binary);
+		std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		size_t const at = bytes.find(placeholder);
+		if (at == std::string::npos || name.size() > strlen(placeholder))
+			ADD_FAILURE() << "no room for the name in " << NEEDS_PLACEHOLDER_COMPONENT;
+		else
+			bytes.replace(at, name.size() + 1, name + '\0');
+		std::ofstream(component, std::ios::binary) << bytes;
+		chmod(component.c_str(), 0755);
+		std::filesystem::copy_file(PLACEHOLDER_LIBRARY, dir + "/" + name);
+	}
+};
+
+} // namespace
+
+
+/*
+ * A needed name with a line feed in it, "secret\n\t", is found next to the
+ * component, and the loader's listing then shows "secret" at the start of
+ * a line of its own: the link d/secret to a root-only file must not enter
+ * the isolated root as a shared object
+ */
+TEST(Confinement, a_needed_name_cannot_pass_a_host_file_for_a_shared_object)
+{
+	SKIP_UNLESS_ISOLATION_RUNS();
+	Odd_name_fixture const f("secret\n\t");
+	std::string const secret = f.scratch.write("secret", "root's secret\n");
+	chmod(secret.c_str(), 0600);
+	ASSERT_EQ(symlink(secret.c_str(), (f.dir + "/secret").c_str()), 0);
+	std::string const config = f.scratch.write("config.xml", "<config/>");
+
+	for (bool check : { true, false }) {
+		SCOPED_TRACE(check ? "--check" : "a start");
+		std::vector<std::string> args = { OMBREL_RUN, "--isolate", "--config", config, f.component };
+		if (check)
+			args.insert(args.begin() + 1, "--check");
+		Process_result const r = run_process(args);
+		EXPECT_EQ(r.status, 125) << r.out << r.err;
+		EXPECT_EQ(r.out.find(f.dir + "/secret"), std::string::npos) << r.out;
+		EXPECT_NE(r.err.find("ombrel-run: cannot isolate '" + f.component + "': '" + f.component
+		                     + "' needs a library by a name or from a search path with a control byte"),
+		          std::string::npos) << r.err;
+		EXPECT_NE(r.err.find("'secret\\n\\t'"), std::string::npos) << r.err;
+	}
+
+	/* the same component with a plain name starts, its library in the view */
+	Odd_name_fixture const plain(placeholder);
+	Process_result const r = run_process({ OMBREL_RUN, "--check", "--isolate", "--config", config, plain.component });
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_NE(r.out.find(plain.dir + "/" + placeholder + ": read-only, a shared object"), std::string::npos) << r.out;
 }

@@ -88,11 +88,12 @@ namespace {
 		objects = { { "/proc/self/exe", std::string(exe, (size_t)len), true, true } };
 
 		std::vector<std::string> paths = loaded_objects();
-		if (!component.empty()) {
+		std::vector<std::string> needed;
+		if (!component.empty() && !needed_objects(component, needed, error))
+			return false;
+		if (!component.empty())
 			paths.push_back(component);
-			for (std::string const &p : needed_objects(component))
-				paths.push_back(p);
-		}
+		paths.insert(paths.end(), needed.begin(), needed.end());
 		for (std::string const &p : paths) {
 			bool known = false;
 			for (View_bind const &o : objects)
