@@ -19,6 +19,7 @@
 
 #include <platform/host.h>
 
+#include <ombrel-run/check/escape.h>
 #include <ombrel-run/start/component.h>
 #include <ombrel-run/start/config_file.h>
 #include <ombrel-run/isolate/isolate.h>
@@ -32,7 +33,7 @@ namespace {
 
 	int failure(std::string const &message, int status = EXIT_LAUNCHER_FAILED)
 	{
-		fprintf(stderr, "ombrel-run: %s\n", message.c_str());
+		fprintf(stderr, "ombrel-run: %s\n", printable(message).c_str());
 		return status;
 	}
 
