@@ -328,6 +328,10 @@ std::vector<Status_case> const status_cases = {
 	  "ombrel-run: option '--no-network' needs '--isolate'" },
 	{ "the inner part's option given by hand", { "--isolated-part", "1000", "-1", "-1", REPORT_COMPONENT },
 	  125, "use --isolate" },
+	/* a FIFO to say it started, and a configuration anyone with its descriptor could still change */
+	{ "the inner part handed an unsealed configuration", { "--isolated-part", "3", "4", "-1", REPORT_COMPONENT },
+	  125, "ombrel-run: the configuration handed on is not sealed against writing",
+	  { "/bin/bash", "-c", "exec 3> >(cat > /dev/null) 4< T/exit7.xml; exec \"$0\" \"$@\"" } },
 };
 
 class Isolate_status : public testing::TestWithParam<Status_case> { };
@@ -344,7 +348,9 @@ TEST_P(Isolate_status, is_the_launchers_with_a_message)
 	scratch.write("src", "source");
 	scratch.write("exit7.xml", "<config><env key=\"EXIT_STATUS\" value=\"7\"/></config>");
 
-	std::vector<std::string> args = c.prefix;
+	std::vector<std::string> args;
+	for (std::string const &a : c.prefix)
+		args.push_back(replaced(a, scratch.path));
 	args.push_back(OMBREL_RUN);
 	for (std::string const &a : c.args)
 		args.push_back(replaced(a, scratch.path));
