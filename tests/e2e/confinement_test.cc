@@ -79,12 +79,16 @@ TEST(Confinement, keyrings_and_user_namespaces_are_refused)
 {
 	SKIP_UNLESS_ISOLATION_RUNS();
 	SKIP_UNLESS_ROOT();
-	std::string const config = requests({ "keyring", "user-namespace", "thread" });
+	std::string const config = requests({ "keyring", "keyring-32", "user-namespace", "thread" });
 
 	Process_result const in = launch({ "--isolate" }, config);
 	ASSERT_EQ(in.status, 0) << in.err;
 	auto inside = answers(in.out);
 	EXPECT_EQ(inside["keyring"], "EPERM");
+#if defined(__x86_64__)
+	/* the 32-bit system call table is filtered too, else the process would end */
+	EXPECT_EQ(inside["keyring-32"], "EPERM");
+#endif
 	EXPECT_EQ(inside["user-namespace"], "EPERM");
 	EXPECT_EQ(inside["thread"], "ok");
 

@@ -7,6 +7,7 @@
  */
 
 #include <algorithm>
+#include <cstddef>
 #include <arpa/inet.h>
 #include <cstring>
 #include <dirent.h>
@@ -16,6 +17,7 @@
 #include <set>
 #include <string>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,7 +196,8 @@ TEST(Isolate, as_root_the_component_is_confined_and_the_host_stays_as_it_was)
 
 	std::string const config = requests({
 		"status:CapEff", "status:CapPrm", "status:CapBnd", "status:CapInh", "status:CapAmb", "status:NoNewPrivs",
-		"link:/proc/self/ns/pid", "link:/proc/1/ns/pid", "list:/proc/" + host_pid,
+		"link:/proc/self/ns/pid", "link:/proc/1/ns/pid", "link:/proc/self/ns/ipc", "link:/proc/self/ns/uts",
+		"list:/proc/" + host_pid,
 		"write:/proc/" + host_pid + "/root" + scratch.path + "/planted",
 		"write:/proc/1/root" + scratch.path + "/planted",
 		"write:" + scratch.path + "/planted", "write:/planted", "write:/etc/planted",
@@ -219,6 +222,12 @@ TEST(Isolate, as_root_the_component_is_confined_and_the_host_stays_as_it_was)
 	EXPECT_EQ(a["status:CapAmb"], "0000000000000000");
 	EXPECT_EQ(a["status:NoNewPrivs"], "1");
 	EXPECT_NE(a["link:/proc/self/ns/pid"], own_ns);
+	for (char const *ns : { "ipc", "uts" }) {
+		char own[64] = { };
+		ASSERT_GT(readlink((std::string("/proc/self/ns/") + ns).c_str(), own, sizeof(own) - 1), 0);
+		EXPECT_NE(a[std::string("link:/proc/self/ns/") + ns], own) << ns;
+		EXPECT_EQ(a[std::string("link:/proc/self/ns/") + ns].rfind(std::string(ns) + ":[", 0), 0u) << ns;
+	}
 	EXPECT_EQ(a["link:/proc/1/ns/pid"], a["link:/proc/self/ns/pid"]);
 	EXPECT_EQ(a["list:/proc/" + host_pid], "ENOENT");
 	EXPECT_EQ(a["write:/proc/" + host_pid + "/root" + scratch.path + "/planted"], "ENOENT");
@@ -260,19 +269,31 @@ TEST(Isolate, without_network_only_loopback_and_no_host_listener)
 	ASSERT_EQ(listen(listener, 8), 0);
 	ASSERT_EQ(getsockname(listener, (sockaddr *)&a, &len), 0);
 	std::string const port = std::to_string(ntohs(a.sin_port));
-	std::string const config = requests({ "interfaces", "connect:" + port });
+
+	/* an abstract Unix socket of the host's network namespace, as an X server makes */
+	std::string const abstract = "vireon-isolate-" + std::to_string(getpid());
+	int const unix_listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	sockaddr_un u { };
+	u.sun_family = AF_UNIX;
+	memcpy(u.sun_path + 1, abstract.data(), abstract.size());
+	ASSERT_EQ(bind(unix_listener, (sockaddr *)&u, (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + abstract.size())), 0);
+	ASSERT_EQ(listen(unix_listener, 8), 0);
+	std::string const config = requests({ "interfaces", "connect:" + port, "abstract:" + abstract });
 
 	Process_result const off = launch({ "--isolate", "--no-network" }, config);
 	ASSERT_EQ(off.status, 0) << off.err;
 	EXPECT_EQ(answers(off.out)["interfaces"], "lo");
 	EXPECT_EQ(answers(off.out)["connect:" + port], "ECONNREFUSED");
+	EXPECT_EQ(answers(off.out)["abstract:" + abstract], "ECONNREFUSED");
 
-	/* the listener is there for a component that shares the host's network */
+	/* the listeners are there for a component that shares the host's network */
 	Process_result const on = launch({ "--isolate" }, config);
 	ASSERT_EQ(on.status, 0) << on.err;
 	EXPECT_EQ(answers(on.out)["connect:" + port], "ok");
+	EXPECT_EQ(answers(on.out)["abstract:" + abstract], "ok");
 	EXPECT_NE(answers(on.out)["interfaces"], "lo");
 	close(listener);
+	close(unix_listener);
 }
 
 
