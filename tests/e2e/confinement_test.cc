@@ -100,6 +100,22 @@ TEST(Confinement, keyrings_and_user_namespaces_are_refused)
 }
 
 
+/* SysV IPC objects and the host name are the component's own: the namespaces are new */
+TEST(Confinement, the_ipc_and_uts_namespaces_are_its_own)
+{
+	SKIP_UNLESS_ISOLATION_RUNS();
+	Process_result const in = launch({ "--isolate" }, requests({ "link:/proc/self/ns/ipc", "link:/proc/self/ns/uts" }));
+	ASSERT_EQ(in.status, 0) << in.err;
+	for (char const *ns : { "ipc", "uts" }) {
+		char own[64] = { };
+		ASSERT_GT(readlink((std::string("/proc/self/ns/") + ns).c_str(), own, sizeof(own) - 1), 0);
+		std::string const inside = answers(in.out)[std::string("link:/proc/self/ns/") + ns];
+		EXPECT_EQ(inside.rfind(std::string(ns) + ":[", 0), 0u) << ns << ": " << inside;
+		EXPECT_NE(inside, own) << ns;
+	}
+}
+
+
 /* every shared object the component starts with is read-only, as --check says */
 TEST(Confinement, the_shared_objects_do_not_open_for_writing)
 {

@@ -196,8 +196,7 @@ TEST(Isolate, as_root_the_component_is_confined_and_the_host_stays_as_it_was)
 
 	std::string const config = requests({
 		"status:CapEff", "status:CapPrm", "status:CapBnd", "status:CapInh", "status:CapAmb", "status:NoNewPrivs",
-		"link:/proc/self/ns/pid", "link:/proc/1/ns/pid", "link:/proc/self/ns/ipc", "link:/proc/self/ns/uts",
-		"list:/proc/" + host_pid,
+		"link:/proc/self/ns/pid", "link:/proc/1/ns/pid", "list:/proc/" + host_pid,
 		"write:/proc/" + host_pid + "/root" + scratch.path + "/planted",
 		"write:/proc/1/root" + scratch.path + "/planted",
 		"write:" + scratch.path + "/planted", "write:/planted", "write:/etc/planted",
@@ -222,12 +221,6 @@ TEST(Isolate, as_root_the_component_is_confined_and_the_host_stays_as_it_was)
 	EXPECT_EQ(a["status:CapAmb"], "0000000000000000");
 	EXPECT_EQ(a["status:NoNewPrivs"], "1");
 	EXPECT_NE(a["link:/proc/self/ns/pid"], own_ns);
-	for (char const *ns : { "ipc", "uts" }) {
-		char own[64] = { };
-		ASSERT_GT(readlink((std::string("/proc/self/ns/") + ns).c_str(), own, sizeof(own) - 1), 0);
-		EXPECT_NE(a[std::string("link:/proc/self/ns/") + ns], own) << ns;
-		EXPECT_EQ(a[std::string("link:/proc/self/ns/") + ns].rfind(std::string(ns) + ":[", 0), 0u) << ns;
-	}
 	EXPECT_EQ(a["link:/proc/1/ns/pid"], a["link:/proc/self/ns/pid"]);
 	EXPECT_EQ(a["list:/proc/" + host_pid], "ENOENT");
 	EXPECT_EQ(a["write:/proc/" + host_pid + "/root" + scratch.path + "/planted"], "ENOENT");
