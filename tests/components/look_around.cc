@@ -22,6 +22,8 @@
  *   keyring-32        the same as keyring by the 32-bit system call (amd64 only)
  *   abstract:NAME     connects to the abstract Unix socket NAME
  *   cwd               the working directory
+ *   constructor       what a static constructor of it found at "/": the
+ *                     sorted names, as list:/ gives them
  */
 
 #include <algorithm>
@@ -243,6 +245,9 @@ namespace {
 		return getcwd(cwd, sizeof(cwd)) ? cwd : error_name();
 	}
 
+	/* made when the component is loaded, before main runs */
+	struct At_construction { std::string root = names("/"); } const at_construction;
+
 	std::string thread()
 	{
 		bool ran = false;
@@ -293,6 +298,7 @@ int main(int argc, char **argv)
 		else if (what == "keyring-32") result = keyring_32();
 		else if (what == "abstract")   result = abstract_connected(on);
 		else if (what == "cwd")        result = working_directory();
+		else if (what == "constructor") result = at_construction.root;
 		else                           result = "(unknown request)";
 		printf("%s = %s\n", arg.c_str(), result.c_str());
 	}

@@ -116,6 +116,40 @@ TEST(Confinement, the_ipc_and_uts_namespaces_are_its_own)
 }
 
 
+/*
+ * The component is loaded inside the root: its static constructors see
+ * what main sees. The working directory stays where the root has that
+ * path, else it is "/".
+ */
+TEST(Confinement, constructors_and_the_working_directory_are_inside)
+{
+	SKIP_UNLESS_ISOLATION_RUNS();
+	Scratch_dir const scratch("confine-cwd");
+	std::string const config = scratch.write("config.xml", requests({ "constructor", "list:/", "cwd" }));
+	char component_dir[PATH_MAX];
+	ASSERT_TRUE(realpath(look_around.c_str(), component_dir));
+	*strrchr(component_dir, '/') = 0;  /* in the root, with the shared objects */
+
+	Process_result const away = run_process({ OMBREL_RUN, "--isolate", "--config", config, look_around },
+	                                        "", {}, scratch.path);
+	ASSERT_EQ(away.status, 0) << away.err;
+	auto a = answers(away.out);
+	EXPECT_EQ(a["constructor"], a["list:/"]);
+	EXPECT_EQ(a["list:/"].find("etc"), std::string::npos) << a["list:/"];
+	EXPECT_EQ(a["cwd"], "/");
+
+	Process_result const near = run_process({ OMBREL_RUN, "--isolate", "--config", config, look_around },
+	                                        "", {}, component_dir);
+	ASSERT_EQ(near.status, 0) << near.err;
+	EXPECT_EQ(answers(near.out)["cwd"], component_dir);
+
+	/* without --isolate the constructor sees the host's root */
+	Process_result const host = run_process({ OMBREL_RUN, "--config", config, look_around }, "", {}, scratch.path);
+	ASSERT_EQ(host.status, 0) << host.err;
+	EXPECT_NE(answers(host.out)["constructor"].find("etc"), std::string::npos) << host.out;
+}
+
+
 /* every shared object the component starts with is read-only, as --check says */
 TEST(Confinement, the_shared_objects_do_not_open_for_writing)
 {
