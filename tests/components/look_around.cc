@@ -22,6 +22,7 @@
  *   keyring-32        the same as keyring by the 32-bit system call (amd64 only)
  *   abstract:NAME     connects to the abstract Unix socket NAME
  *   cwd               the working directory
+ *   sleep:SECONDS     says "sleeping" at once, then sleeps
  *   constructor       what a static constructor of it found at "/": the
  *                     sorted names, as list:/ gives them
  */
@@ -299,6 +300,12 @@ int main(int argc, char **argv)
 		else if (what == "abstract")   result = abstract_connected(on);
 		else if (what == "cwd")        result = working_directory();
 		else if (what == "constructor") result = at_construction.root;
+		else if (what == "sleep") {
+			printf("%s = sleeping\n", arg.c_str());
+			fflush(stdout);
+			sleep((unsigned)std::stoi(on));
+			continue;
+		}
 		else                           result = "(unknown request)";
 		printf("%s = %s\n", arg.c_str(), result.c_str());
 	}

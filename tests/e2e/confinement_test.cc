@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <csignal>
+#include <poll.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -100,13 +102,14 @@ TEST(Confinement, keyrings_and_user_namespaces_are_refused)
 }
 
 
-/* SysV IPC objects and the host name are the component's own: the namespaces are new */
-TEST(Confinement, the_ipc_and_uts_namespaces_are_its_own)
+/* SysV IPC objects, the host name and the cgroup root are the component's own: the namespaces are new */
+TEST(Confinement, the_ipc_uts_and_cgroup_namespaces_are_its_own)
 {
 	SKIP_UNLESS_ISOLATION_RUNS();
-	Process_result const in = launch({ "--isolate" }, requests({ "link:/proc/self/ns/ipc", "link:/proc/self/ns/uts" }));
+	Process_result const in = launch({ "--isolate" }, requests({ "link:/proc/self/ns/ipc", "link:/proc/self/ns/uts",
+	                                                              "link:/proc/self/ns/cgroup" }));
 	ASSERT_EQ(in.status, 0) << in.err;
-	for (char const *ns : { "ipc", "uts" }) {
+	for (char const *ns : { "ipc", "uts", "cgroup" }) {
 		char own[64] = { };
 		ASSERT_GT(readlink((std::string("/proc/self/ns/") + ns).c_str(), own, sizeof(own) - 1), 0);
 		std::string const inside = answers(in.out)[std::string("link:/proc/self/ns/") + ns];
@@ -313,4 +316,35 @@ TEST(Confinement, a_needed_name_cannot_pass_a_host_file_for_a_shared_object)
 	Process_result const r = run_process({ OMBREL_RUN, "--check", "--isolate", "--config", config, plain.component });
 	EXPECT_EQ(r.status, 0) << r.err;
 	EXPECT_NE(r.out.find(plain.dir + "/" + placeholder + ": read-only, a shared object"), std::string::npos) << r.out;
+}
+
+
+/* killed, the launcher takes the isolated component with it: nothing of it runs on */
+TEST(Confinement, the_component_ends_with_the_launcher)
+{
+	SKIP_UNLESS_ISOLATION_RUNS();
+	Scratch_dir const scratch("confine-parent");
+	std::string const config = scratch.write("config.xml", requests({ "sleep:60" }));
+	int out[2];
+	ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+	pid_t const pid = fork();
+	if (pid == 0) {
+		dup2(out[1], 1);
+		execl(OMBREL_RUN, OMBREL_RUN, "--isolate", "--config", config.c_str(), look_around.c_str(), nullptr);
+		_exit(98);
+	}
+	close(out[1]);
+	std::string said;
+	char buf[256];
+	for (ssize_t n; said.find("sleeping") == std::string::npos && (n = read(out[0], buf, sizeof(buf))) > 0; )
+		said.append(buf, (size_t)n);
+	ASSERT_NE(said.find("sleep:60 = sleeping"), std::string::npos) << said;
+
+	kill(pid, SIGKILL);
+	waitpid(pid, nullptr, 0);
+	/* the end of the pipe comes once the component's end of it is closed: when it ended */
+	pollfd p { out[0], POLLIN, 0 };
+	ASSERT_EQ(poll(&p, 1, 10000), 1) << "the component still runs";
+	EXPECT_EQ(read(out[0], buf, sizeof(buf)), 0);
+	close(out[0]);
 }
