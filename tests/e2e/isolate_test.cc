@@ -7,8 +7,8 @@
  */
 
 #include <algorithm>
-#include <cstddef>
 #include <arpa/inet.h>
+#include <cstddef>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,8 +17,8 @@
 #include <set>
 #include <string>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
