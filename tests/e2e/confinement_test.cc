@@ -348,3 +348,39 @@ TEST(Confinement, the_component_ends_with_the_launcher)
 	EXPECT_EQ(read(out[0], buf, sizeof(buf)), 0);
 	close(out[0]);
 }
+
+
+/*
+ * A library the loader finds through its cache alone (here a cache of the
+ * test's own, laid over /etc/ld.so.cache in a mount namespace of the
+ * test's) is found inside too, where the root holds no cache: its
+ * directory is the part inside's LD_LIBRARY_PATH
+ */
+TEST(Confinement, a_library_only_the_cache_finds_is_found_inside)
+{
+	SKIP_UNLESS_ISOLATION_RUNS();
+	SKIP_UNLESS_ROOT();
+	if (access("/usr/bin/unshare", X_OK) != 0 || access("/sbin/ldconfig", X_OK) != 0)
+		GTEST_SKIP() << "unshare and ldconfig are needed to make a cache of the test's own";
+	Scratch_dir const scratch("confine-cache");
+	std::string const component = scratch.path + "/component.lib.so", libraries = scratch.path + "/libraries";
+	mkdir(libraries.c_str(), 0755);
+	std::filesystem::copy_file(NEEDS_PLACEHOLDER_COMPONENT, component);
+	std::filesystem::copy_file(PLACEHOLDER_LIBRARY, libraries + "/" + placeholder);
+	std::string const conf = scratch.write("ld.so.conf", "include /etc/ld.so.conf.d/*.conf\n" + libraries + "\n");
+	std::string const script =
+		"/sbin/ldconfig -X -C " + scratch.path + "/ld.so.cache -f " + conf + " || exit 99\n"
+		"mount --bind " + scratch.path + "/ld.so.cache /etc/ld.so.cache || exit 99\n"
+		"exec " OMBREL_RUN " \"$@\" " + component;
+	for (bool isolated : { false, true }) {
+		SCOPED_TRACE(isolated ? "--isolate" : "plain");
+		std::vector<std::string> args = { "/usr/bin/unshare", "--mount", "--propagation", "private",
+		                                   "/bin/sh", "-c", script, "sh" };
+		if (isolated)
+			args.push_back("--isolate");
+		Process_result const r = run_process(args);
+		ASSERT_NE(r.status, 99) << r.err;
+		EXPECT_EQ(r.status, 0) << r.err;
+		EXPECT_NE(r.out.find("argv[0]="), std::string::npos) << r.out;
+	}
+}
