@@ -19,6 +19,12 @@
  *   tty               opens /dev/tty, its controlling terminal
  *   push-input        pushes a byte into the terminal at 0 (TIOCSTI)
  *   thread            starts a thread and waits for it
+ *   keyring-32        the same as keyring by the 32-bit system call (amd64 only)
+ *   abstract:NAME     connects to the abstract Unix socket NAME
+ *   cwd               the working directory
+ *   sleep:SECONDS     says "sleeping" at once, then sleeps
+ *   constructor       what a static constructor of it found at "/": the
+ *                     sorted names, as list:/ gives them
  */
 
 #include <algorithm>
@@ -38,6 +44,8 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <cstddef>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -202,6 +210,45 @@ namespace {
 		return ioctl(0, TIOCSTI, &byte) == 0 ? "ok" : error_name();
 	}
 
+	/* keyctl(KEYCTL_GET_KEYRING_ID, KEY_SPEC_USER_KEYRING) as a 32-bit program makes it */
+	std::string keyring_32()
+	{
+#if defined(__x86_64__)
+		long result = 288;  /* keyctl in the i386 table */
+		long const op = KEYCTL_GET_KEYRING_ID, ring = KEY_SPEC_USER_KEYRING;
+		asm volatile ("int $0x80" : "+a" (result) : "b" (op), "c" (ring), "d" (0L) : "memory");
+		if (result >= 0)
+			return "ok";
+		errno = (int)-result;
+		return error_name();
+#else
+		return "(not amd64)";
+#endif
+	}
+
+	std::string abstract_connected(std::string const &name)
+	{
+		int const s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		if (s < 0)
+			return error_name();
+		sockaddr_un a { };
+		a.sun_family = AF_UNIX;
+		memcpy(a.sun_path + 1, name.data(), std::min(name.size(), sizeof(a.sun_path) - 2));
+		socklen_t const len = (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+		std::string const result = connect(s, (sockaddr *)&a, len) == 0 ? "ok" : error_name();
+		close(s);
+		return result;
+	}
+
+	std::string working_directory()
+	{
+		char cwd[PATH_MAX];
+		return getcwd(cwd, sizeof(cwd)) ? cwd : error_name();
+	}
+
+	/* made when the component is loaded, before main runs */
+	struct At_construction { std::string root = names("/"); } const at_construction;
+
 	std::string thread()
 	{
 		bool ran = false;
@@ -249,6 +296,16 @@ int main(int argc, char **argv)
 		else if (what == "tty")        result = terminal();
 		else if (what == "push-input") result = pushed_input();
 		else if (what == "thread")     result = thread();
+		else if (what == "keyring-32") result = keyring_32();
+		else if (what == "abstract")   result = abstract_connected(on);
+		else if (what == "cwd")        result = working_directory();
+		else if (what == "constructor") result = at_construction.root;
+		else if (what == "sleep") {
+			printf("%s = sleeping\n", arg.c_str());
+			fflush(stdout);
+			sleep((unsigned)std::stoi(on));
+			continue;
+		}
 		else                           result = "(unknown request)";
 		printf("%s = %s\n", arg.c_str(), result.c_str());
 	}
