@@ -23,11 +23,9 @@ install(TARGETS vireon ombrel_platform ombrel-run vireon_base vireon_xml vireon_
 	RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
 	LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development)
 
-# Users include the headers as <vireon/xml/xml_node.h>. The headers
-# include each other as in the source tree (<xml/token.h>,
-# <base/output.h>), so include/vireon is on the targets' and pkg-config's
-# path as well.
-foreach(folder base platform xml)
+# the headers, as <vireon/xml/xml_node.h> with only PREFIX/include on
+# the include path
+foreach(folder IN LISTS vireon_header_folders)
 	install(DIRECTORY ${folder}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vireon/${folder}
 		COMPONENT development FILES_MATCHING PATTERN "*.h")
 endforeach()
