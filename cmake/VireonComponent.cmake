@@ -32,6 +32,12 @@ function(vireon_add_component name)
 	target_link_options(${name} PRIVATE "LINKER:--as-needed")
 	target_link_libraries(${name} PRIVATE vireon::vireon)
 
+	# run as a program, the component says how to start it
+	if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+		target_link_libraries(${name} PRIVATE vireon::run_directly)
+		target_link_options(${name} PRIVATE "LINKER:-e,vireon_run_directly")
+	endif()
+
 	# The component is linked with the RUNPATH it is installed with. CMake
 	# would otherwise link a build RUNPATH padded with empty entries, to be
 	# rewritten in place at installation, and the loader takes an empty

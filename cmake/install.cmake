@@ -18,9 +18,11 @@ set_target_properties(vireon ombrel_platform ombrel-run PROPERTIES BUILD_WITH_IN
 # Two parts, packaged apart: 'runtime' (the launcher, the libraries, the
 # man page, the example) and 'development' (headers, the CMake package,
 # vireon.pc, the platform's link for linking plug-ins).
-install(TARGETS vireon vireon_kept ombrel_platform ombrel-run vireon_base vireon_xml vireon_platform_headers
+install(TARGETS vireon vireon_kept vireon_run_directly ombrel_platform ombrel-run
+	vireon_base vireon_xml vireon_platform_headers
 	EXPORT vireonTargets
 	RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+	ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
 	LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development)
 
 # the headers, as <vireon/xml/xml_node.h> with only PREFIX/include on

@@ -3,7 +3,8 @@
 # linked to vireon::vireon by hand, with --as-needed: vireon::vireon keeps
 # vireon.lib.so, and the two components start. A component linked without
 # keeping it is refused with a message that names vireon.lib.so as the
-# library it lacks and says how to keep it.
+# library it lacks and says how to keep it. A component run as a program
+# says how to start it.
 build_dir=$1
 source_dir=$(cd "$(dirname "$0")" && pwd)
 source "$source_dir/common.sh"
@@ -32,3 +33,17 @@ for expected in "vireon.lib.so, which holds it, is not among the libraries it ne
 	fi
 done
 echo "refused: $message"
+
+# run as a program, a component says how to start it
+set +e
+message=$(cd "$scratch/build" && ./tally_component.lib.so 2>&1)
+status=$?
+set -e
+expected="./tally_component.lib.so: a component is started by a launcher, not run as a program:
+  ombrel-run --config CONFIG.xml ./tally_component.lib.so
+(ombrel-run --help says more)"
+if [[ $status != 126 || $message != "$expected" ]]; then
+	echo "the component run as a program: status $status, '$message' (expected 126, '$expected')" >&2
+	exit 1
+fi
+echo "run as a program: $message"
