@@ -56,12 +56,18 @@ install(CODE "
 	get_filename_component(pc_prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
 	file(READ \"${CMAKE_CURRENT_BINARY_DIR}/vireon.pc.in\" pc_text)
 	string(REPLACE \"%PREFIX%\" \"\${pc_prefix}\" pc_text \"\${pc_text}\")
-	file(WRITE \"${CMAKE_CURRENT_BINARY_DIR}/pc/vireon.pc\" \"\${pc_text}\")
+	# one file for each destination: installations to several run at once
+	string(MD5 pc_place \"\$ENV{DESTDIR}\${pc_prefix}\")
+	file(WRITE \"${CMAKE_CURRENT_BINARY_DIR}/pc/\${pc_place}/vireon.pc\" \"\${pc_text}\")
 	file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${pc_dir}\" TYPE FILE
-		FILES \"${CMAKE_CURRENT_BINARY_DIR}/pc/vireon.pc\")"
+		FILES \"${CMAKE_CURRENT_BINARY_DIR}/pc/\${pc_place}/vireon.pc\")"
 	COMPONENT development)
 
 install(FILES LICENSE CHANGELOG.md README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+# valgrind's suppression of the loader's word-wise reads of $ORIGIN in
+# RUNPATHs, which a component's start shows: not the program's faults
+install(FILES tests/valgrind/loader.supp DESTINATION ${CMAKE_INSTALL_DATADIR}/vireon/valgrind
+	COMPONENT runtime)
 
 # the launcher's man page: its --help and --version, with the sections
 # of ombrel-run.h2m, compressed as installed man pages are

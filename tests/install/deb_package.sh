@@ -25,7 +25,7 @@ in_package() {
 }
 in_package vireon usr/bin/ombrel-run "$multiarch/vireon.lib.so" "$multiarch/libombrel_platform.so.0" \
 	usr/share/man/man1/ombrel-run.1.gz usr/share/doc/vireon/LICENSE usr/share/doc/vireon/copyright \
-	usr/share/doc/vireon/changelog.gz
+	usr/share/doc/vireon/changelog.gz usr/share/vireon/valgrind/loader.supp
 in_package vireon-dev usr/include/vireon/xml/xml_node.h usr/include/vireon/platform/libc_env.h \
 	"$multiarch/pkgconfig/vireon.pc" "$multiarch/cmake/vireon/vireonConfig.cmake" \
 	"$multiarch/libombrel_platform.so" usr/share/doc/vireon-dev/copyright
@@ -57,6 +57,18 @@ if [[ "$output" != *'argv[2] = "Hello, vireon!"'* ]]; then
 	exit 1
 fi
 echo "packaged example ran from $scratch/root"
+
+# valgrind, given the packaged suppressions as the README shows, finds
+# no error in the packaged example's start (the memcheck tests show what
+# the same file suppresses)
+if command -v valgrind > /dev/null; then
+	valgrind --quiet --error-exitcode=99 --suppressions="$root/share/vireon/valgrind/loader.supp" \
+		"$root/bin/ombrel-run" --config "$root/share/vireon/examples/hello/config.xml" \
+		"$(find "$root" -name hello.lib.so)" > /dev/null
+	echo "valgrind: no errors with the packaged suppressions"
+else
+	echo "valgrind not found: the packaged suppressions are not tried (bash .ci/install-deps --valgrind)"
+fi
 
 # the packaged examples' sources build against the unpacked packages, and
 # their tests pass (the Qt example's where Qt is installed)
