@@ -16,10 +16,14 @@
  *                     never written), outside the processes' own directories
  *   keyring           whether the kernel gives it its user's keyring
  *   user-namespace    whether a child of it can make a user namespace
+ *   user-namespace-clone  whether it can start a child in a new user namespace
+ *   user-namespace-clone3 the same by clone3
  *   tty               opens /dev/tty, its controlling terminal
  *   push-input        pushes a byte into the terminal at 0 (TIOCSTI)
  *   thread            starts a thread and waits for it
  *   keyring-32        the same as keyring by the 32-bit system call (amd64 only)
+ *   userfaultfd       makes a userfaultfd for its own user-space faults
+ *   perf-event        opens a count of its own user-space CPU time
  *   abstract:NAME     connects to the abstract Unix socket NAME
  *   cwd               the working directory
  *   sleep:SECONDS     says "sleeping" at once, then sleeps
@@ -30,6 +34,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +46,9 @@
 #include <string>
 #include <thread>
 #include <linux/keyctl.h>
+#include <linux/sched.h>
+#include <linux/perf_event.h>
+#include <linux/userfaultfd.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -195,6 +203,31 @@ namespace {
 		return errno ? error_name() : "ok";
 	}
 
+	std::string user_namespace_clone()
+	{
+		long const pid = syscall(SYS_clone, CLONE_NEWUSER | SIGCHLD, nullptr, nullptr, nullptr, 0);
+		if (pid == 0)
+			_exit(0);
+		if (pid < 0)
+			return error_name();
+		waitpid((pid_t)pid, nullptr, 0);
+		return "ok";
+	}
+
+	std::string user_namespace_clone3()
+	{
+		clone_args args { };
+		args.flags = CLONE_NEWUSER;
+		args.exit_signal = SIGCHLD;
+		long const pid = syscall(SYS_clone3, &args, sizeof(args));
+		if (pid == 0)
+			_exit(0);
+		if (pid < 0)
+			return error_name();
+		waitpid((pid_t)pid, nullptr, 0);
+		return "ok";
+	}
+
 	std::string terminal()
 	{
 		int const fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -224,6 +257,26 @@ namespace {
 #else
 		return "(not amd64)";
 #endif
+	}
+
+	/* a system call's answer, a descriptor closed again at once */
+	std::string closed(long fd)
+	{
+		if (fd < 0)
+			return error_name();
+		close((int)fd);
+		return "ok";
+	}
+
+	std::string perf_event()
+	{
+		perf_event_attr attr { };
+		attr.size = sizeof(attr);
+		attr.type = PERF_TYPE_SOFTWARE;
+		attr.config = PERF_COUNT_SW_TASK_CLOCK;
+		attr.exclude_kernel = 1;
+		attr.exclude_hv = 1;
+		return closed(syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC));
 	}
 
 	std::string abstract_connected(std::string const &name)
@@ -293,10 +346,14 @@ int main(int argc, char **argv)
 		else if (what == "writable")   result = writable_below(on);
 		else if (what == "keyring")    result = keyring();
 		else if (what == "user-namespace") result = user_namespace();
+		else if (what == "user-namespace-clone") result = user_namespace_clone();
+		else if (what == "user-namespace-clone3") result = user_namespace_clone3();
 		else if (what == "tty")        result = terminal();
 		else if (what == "push-input") result = pushed_input();
 		else if (what == "thread")     result = thread();
 		else if (what == "keyring-32") result = keyring_32();
+		else if (what == "userfaultfd") result = closed(syscall(SYS_userfaultfd, O_CLOEXEC | UFFD_USER_MODE_ONLY));
+		else if (what == "perf-event") result = perf_event();
 		else if (what == "abstract")   result = abstract_connected(on);
 		else if (what == "cwd")        result = working_directory();
 		else if (what == "constructor") result = at_construction.root;

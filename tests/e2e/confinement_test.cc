@@ -76,29 +76,38 @@ TEST(Confinement, no_kernel_setting_opens_for_writing)
 }
 
 
-/* the kernel's keyrings and a user namespace of its own are refused; threads still start */
-TEST(Confinement, keyrings_and_user_namespaces_are_refused)
+/*
+ * The filter's calls are refused: the kernel's keyrings, a user namespace
+ * of its own, a userfaultfd, a perf event; clone3 is not there, and
+ * threads still start. Each is
+ * made without --isolate too, where root gets it.
+ */
+TEST(Confinement, the_filtered_system_calls_are_refused)
 {
 	SKIP_UNLESS_ISOLATION_RUNS();
 	SKIP_UNLESS_ROOT();
-	std::string const config = requests({ "keyring", "keyring-32", "user-namespace", "thread" });
+	std::vector<std::string> const refused = { "keyring", "keyring-32", "user-namespace",
+	                                           "user-namespace-clone", "userfaultfd", "perf-event" };
+	std::vector<std::string> asks = refused;
+	asks.insert(asks.end(), { "thread", "user-namespace-clone3" });
 
-	Process_result const in = launch({ "--isolate" }, config);
+	Process_result const in = launch({ "--isolate" }, requests(asks));
 	ASSERT_EQ(in.status, 0) << in.err;
 	auto inside = answers(in.out);
-	EXPECT_EQ(inside["keyring"], "EPERM");
-#if defined(__x86_64__)
-	/* the 32-bit system call table is filtered too, else the process would end */
-	EXPECT_EQ(inside["keyring-32"], "EPERM");
+	auto host = answers(launch({}, requests(asks)).out);
+	for (std::string const &call : refused) {
+#if !defined(__x86_64__)
+		if (call == "keyring-32")
+			continue;
 #endif
-	EXPECT_EQ(inside["user-namespace"], "EPERM");
+		/* the 32-bit system call table is filtered too, else the process would end */
+		EXPECT_EQ(inside[call], "EPERM") << call;
+		EXPECT_EQ(host[call], "ok") << call;
+	}
 	EXPECT_EQ(inside["thread"], "ok");
-
-	Process_result const out = launch({}, config);
-	ASSERT_EQ(out.status, 0) << out.err;
-	auto host = answers(out.out);
-	EXPECT_EQ(host["keyring"], "ok");
-	EXPECT_EQ(host["user-namespace"], "ok");
+	/* clone3's flags are out of a filter's reach: the C library falls back to clone */
+	EXPECT_EQ(inside["user-namespace-clone3"], "ENOSYS");
+	EXPECT_EQ(host["user-namespace-clone3"], "ok");
 }
 
 
