@@ -21,6 +21,8 @@
 #include <ombrel-run/start/config_file.h>
 #include <ombrel-run/binds/namespace_binds.h>
 #include <ombrel-run/isolate/isolate.h>
+#include <ombrel-run/report/asked_variables.h>
+#include <ombrel-run/report/missing_report.h>
 #include <ombrel-run/start/launcher_environment.h>
 #include <ombrel-run/start/options.h>
 #include <ombrel-run/start/sanitizer_runtime.h>
@@ -156,6 +158,10 @@ static int launch(int argc, char **argv)
 			return failure("cannot open log file '" + options.log + "': " + strerror(errno));
 	}
 
+	if (!options.report_missing.empty()
+	 && !open_missing_report(options.report_missing, options.json, error))
+		return failure(error);
+
 	/* the --env entries reach the component as <env> sub-nodes after the configuration's */
 	if (!options.env.empty())
 		config = with_env_options(options.has_config ? config.data() : nullptr, config.size(),
@@ -173,6 +179,8 @@ static int launch(int argc, char **argv)
 	 * copied by now) */
 	wipe_launcher_environment();
 
+	start_missing_report();
+
 	/* before any bind can cover the component or a library it needs */
 	Component_entry entry = nullptr;
 	if (int const status = load_component(options.component, entry, error))
@@ -182,6 +190,7 @@ static int launch(int argc, char **argv)
 		return failure(error);
 
 	Libc::Env env = has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
+	note_environment_in_place();
 	int const status = run_component(entry, env, error);
 	if (!error.empty())
 		return failure(error, status);

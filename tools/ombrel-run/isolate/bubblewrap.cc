@@ -18,6 +18,7 @@
 #include <ombrel-run/start/component.h>
 #include <ombrel-run/files/fd.h>
 #include <ombrel-run/isolate/isolate.h>
+#include <ombrel-run/report/missing_report.h>
 #include <ombrel-run/isolate/isolated_view.h>
 #include <ombrel-run/isolate/shared_objects.h>
 
@@ -216,6 +217,14 @@ int run_isolated(Options const &options, std::vector<char> const *config, int lo
 	if (config && config_fd < 0)
 		return failure(std::string("cannot hand the configuration on: ") + strerror(errno));
 	int const passed_log = log_fd >= 0 ? passed.keep(fcntl(log_fd, F_DUPFD_CLOEXEC, 3)) : -1;
+	if (missing_report_fd() >= 0) {
+		int const fd = missing_report_fd() <= 2 ? missing_report_fd()
+		                                         : passed.keep(fcntl(missing_report_fd(), F_DUPFD_CLOEXEC, 3));
+		if (fd < 0)
+			return failure(std::string("cannot hand the report file on: ") + strerror(errno));
+		for (std::string const &a : missing_report_hand_over(fd))
+			args.push_back(a);
+	}
 	int started[2];
 	if (pipe2(started, O_CLOEXEC) != 0)
 		return failure(std::string("cannot make a pipe: ") + strerror(errno));

@@ -8,6 +8,7 @@ char const usage_text[] =
 	"[--bind|--ro-bind SRC:DST]... [--strict] COMPONENT\n"
 	"  or:  ombrel-run --isolate [--no-network] [OPTION]... COMPONENT\n"
 	"  or:  ombrel-run --check [--json] [--isolate] --config FILE|- [--env KEY[=VALUE]]... [COMPONENT]\n"
+	"  or:  ombrel-run --report-missing FILE|- [--json] [OPTION]... COMPONENT\n"
 	"\n"
 	"Start COMPONENT, a shared object that defines main and links against\n"
 	"vireon.lib.so, the way the Ombrel framework starts a component.\n"
@@ -38,7 +39,11 @@ char const usage_text[] =
 	"                  direct sub-node with the slot it takes or why it takes none,\n"
 	"                  warnings for what is passed over in silence, argv and\n"
 	"                  environ as main receives them, and the builder's log lines\n"
-	"  --json          with --check: the same as one JSON document\n"
+	"  --json          with --check: the same as one JSON document; with\n"
+	"                  --report-missing: the report as one JSON document\n"
+	"  --report-missing FILE  when the component ends, write to FILE ('-' is\n"
+	"                  standard error; opened as for --log) every environment\n"
+	"                  variable it asked for that its environment does not set\n"
 	"  --strict        refuse a configuration that draws any warning\n"
 	"  --help          show this text and exit\n"
 	"  --version       show the version and exit\n"
@@ -132,6 +137,13 @@ Options parse_options(int argc, char **argv, std::string &error)
 				o.log = value;
 				continue;
 			}
+			if (option_value("--report-missing", argc, argv, i, value, error)) {
+				if (!error.empty()) break;
+				if (!o.report_missing.empty()) { error = "option '--report-missing' given twice"; break; }
+				if (value.empty()) { error = "option '--report-missing' needs a file name"; break; }
+				o.report_missing = value;
+				continue;
+			}
 			if (option_value("--env", argc, argv, i, value, error)) {
 				if (!error.empty()) break;
 				Env_option env;
@@ -161,8 +173,10 @@ Options parse_options(int argc, char **argv, std::string &error)
 	}
 
 	bool const answers = o.help || o.version;
-	if (error.empty() && !answers && o.json && !o.check)
-		error = "option '--json' needs '--check'";
+	if (error.empty() && !answers && o.json && !o.check && o.report_missing.empty())
+		error = "option '--json' needs '--check' or '--report-missing FILE'";
+	if (error.empty() && !answers && o.check && !o.report_missing.empty())
+		error = "option '--report-missing' starts the component; '--check' starts nothing";
 	if (error.empty() && !answers && o.no_network && !o.isolate)
 		error = "option '--no-network' needs '--isolate'";
 	if (error.empty() && !answers && o.check && !o.has_config)
