@@ -18,7 +18,7 @@
 #include <ombrel-run/start/component.h>
 #include <ombrel-run/files/fd.h>
 #include <ombrel-run/isolate/isolate.h>
-#include <ombrel-run/report/missing_report.h>
+#include <ombrel-run/report/isolated_report.h>
 #include <ombrel-run/isolate/isolated_view.h>
 #include <ombrel-run/isolate/shared_objects.h>
 
@@ -217,12 +217,14 @@ int run_isolated(Options const &options, std::vector<char> const *config, int lo
 	if (config && config_fd < 0)
 		return failure(std::string("cannot hand the configuration on: ") + strerror(errno));
 	int const passed_log = log_fd >= 0 ? passed.keep(fcntl(log_fd, F_DUPFD_CLOEXEC, 3)) : -1;
-	if (missing_report_fd() >= 0) {
-		int const fd = missing_report_fd() <= 2 ? missing_report_fd()
-		                                         : passed.keep(fcntl(missing_report_fd(), F_DUPFD_CLOEXEC, 3));
-		if (fd < 0)
-			return failure(std::string("cannot hand the report file on: ") + strerror(errno));
-		for (std::string const &a : missing_report_hand_over(fd))
+	/* --report-missing: strace starts bubblewrap, the part notes the variables */
+	Isolated_report report;
+	if (!report.prepare(error))
+		return failure(error);
+	if (report.on()) {
+		if (!report.pass([&] (int fd) { return passed.keep(fd); }))
+			return failure(std::string("cannot hand a descriptor on: ") + strerror(errno));
+		for (std::string const &a : report.hand_over())
 			args.push_back(a);
 	}
 	int started[2];
@@ -237,6 +239,8 @@ int run_isolated(Options const &options, std::vector<char> const *config, int lo
 	args.insert(args.end(), { "--", objects[0].dst, "--isolated-part", std::to_string(started_fd),
 	                          std::to_string(config_fd), std::to_string(passed_log), component });
 
+	if (report.on())
+		args = report.traced(args);
 	std::vector<char *> argv;
 	for (std::string &a : args)
 		argv.push_back(a.data());
@@ -251,7 +255,7 @@ int run_isolated(Options const &options, std::vector<char> const *config, int lo
 	}
 	if (pid == 0) {
 		passed.let_through();
-		syscall(SYS_execveat, bwrap.get(), "", argv.data(), envp, AT_EMPTY_PATH);
+		syscall(SYS_execveat, report.on() ? report.strace_fd() : bwrap.get(), "", argv.data(), envp, AT_EMPTY_PATH);
 		static char const message[] = "ombrel-run: cannot start bubblewrap\n";
 		if (write(STDERR_FILENO, message, sizeof(message) - 1) < 0) { }
 		_exit(EXIT_LAUNCHER_FAILED);
@@ -268,6 +272,8 @@ int run_isolated(Options const &options, std::vector<char> const *config, int lo
 	while (waitpid(pid, &status, 0) < 0)
 		if (errno != EINTR)
 			return failure(std::string("cannot wait for bubblewrap: ") + strerror(errno));
+	if (report.on())
+		report.write(options.binds);
 
 	if (n != 1)
 		return failure("cannot make the isolated root: bubblewrap failed"

@@ -9,6 +9,7 @@
 #include <ombrel-run/check/escape.h>
 #include <ombrel-run/report/asked_variables.h>
 #include <ombrel-run/report/missing_report.h>
+#include <ombrel-run/report/path_trace.h>
 
 namespace {
 
@@ -110,6 +111,7 @@ void start_missing_report()
 	if (report.fd < 0)
 		return;
 	note_asked_variables();
+	mark_component_loads();
 	atexit(write_report);
 }
 
@@ -130,4 +132,13 @@ int take_missing_report()
 	long const fd = strtol(value + 5, &end, 10);
 	report.fd = end != value + 5 && !*end && fd >= 0 && fd <= 1024 * 1024 ? (int)fd : -1;
 	return report.fd;
+}
+
+
+bool missing_report_json() { return report.json; }
+
+
+void write_missing_report(std::string const &text)
+{
+	write_all(report.fd, text);
 }

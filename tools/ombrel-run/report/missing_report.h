@@ -29,3 +29,7 @@ std::vector<std::string> missing_report_hand_over(int fd);
 
 /* in the part: the report handed over, if any; its descriptor or -1 */
 int take_missing_report();
+
+/* whether the report is JSON; 'text' written where the report goes */
+bool missing_report_json();
+void write_missing_report(std::string const &text);
