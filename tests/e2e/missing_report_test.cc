@@ -155,11 +155,14 @@ TEST(Missing_report, under_isolate_names_each_path_the_view_lacks_with_the_bind_
 		std::filesystem::create_symlink(s + "/targets/" + name, s + "/bound/" + name);
 	}
 	Listening_socket const socket(s + "/socket");
+	/* a file the view has at another path, as the loader finds a library in its second directory */
+	host.write("given.txt", "x");
+	std::filesystem::create_symlink(s + "/given.txt", s + "/alias.txt");
 
 	std::string config = "<config><arg value=\"reach\"/>";
 	for (std::string const &arg : { "r:" + s + "/outside.txt", "r:" + s + "/bound/a", "r:" + s + "/bound/b",
 	                               "r:" + s + "/bound/c", "w:" + s + "/read-only/new.txt",
-	                               "c:" + s + "/socket", "r:" + s + "/absent" })
+	                               "c:" + s + "/socket", "r:" + s + "/absent", "r:" + s + "/alias.txt" })
 		config += "<arg value=\"" + arg + "\"/>";
 	Temp_file const config_file(config + "</config>");
 	std::string const report_file = config_file.dir.path + "/report.json";
@@ -167,6 +170,7 @@ TEST(Missing_report, under_isolate_names_each_path_the_view_lacks_with_the_bind_
 	Process_result const r = run({ "--isolate", "--json", "--report-missing", report_file,
 	                               "--ro-bind", s + "/bound:" + s + "/bound",
 	                               "--ro-bind", s + "/read-only:" + s + "/read-only",
+	                               "--ro-bind", s + "/given.txt:" + s + "/given.txt",
 	                               "--config", config_file.path, REACH_PATHS_COMPONENT });
 	ASSERT_EQ(r.status, 0) << r.err;
 	nlohmann::json const report = nlohmann::json::parse(read_file(report_file));

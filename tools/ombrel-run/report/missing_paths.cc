@@ -100,13 +100,18 @@ Missing_paths missing_paths(std::vector<Tried_path> const &tried, std::vector<Bi
 	/* exactly what was tried, at its path; what links lead to, at the target's */
 	std::map<std::string, Missing_bind> binds;
 	std::map<std::string, std::vector<std::pair<std::string, std::string>>> targets;  /* by directory */
-	std::set<std::string> lacking;
+	std::set<std::string> lacking, given;   /* given: the host's files the binds give already */
+	for (Bind const &b : view_binds)
+		given.insert(on_host(b.src));
 	for (Tried_path const &t : tried) {
 		std::string const path = normal(t.path);
 		if (fixed_part(path))
 			continue;
 		Bind const *bound = bind_of(path, view_binds);
 		std::string const host = on_host(bound ? bound->src + path.substr(bound->dst.size()) : path);
+		/* a search that went on to find the same file at another path (the loader's) */
+		if (!t.write && given.count(host))
+			continue;
 		if (t.write)
 			add(binds, host.empty() ? parent(path) : path, path, true, false);
 		else if (host.empty())
