@@ -54,11 +54,22 @@ namespace {
 		return path;
 	}
 
+	/* a bind that gives only a directory the component looked at, while
+	 * another bind lies below it and makes it exist anyway */
+	bool only_above(Missing_bind const &b, std::map<std::string, Missing_bind> const &binds)
+	{
+		return b.paths.size() == 1 && b.paths[0] == b.source && is_directory(b.source)
+		    && std::any_of(binds.begin(), binds.end(),
+		                   [&] (auto const &other) { return below(other.first, b.source); });
+	}
+
 	/* binds below a directory another bind gives folded into that one */
-	std::vector<Missing_bind> folded(std::map<std::string, Missing_bind> binds)
+	std::vector<Missing_bind> folded(std::map<std::string, Missing_bind> const &binds)
 	{
 		std::vector<Missing_bind> out;
-		for (auto &[source, b] : binds) {
+		for (auto const &[source, b] : binds) {
+			if (only_above(b, binds))
+				continue;
 			auto outer = std::find_if(out.begin(), out.end(), [&] (Missing_bind const &o) {
 				return below(source, o.source) && is_directory(o.source); });
 			if (outer == out.end()) {

@@ -6,7 +6,9 @@
  * the host (looked at, never opened) and given exactly, at its path; a
  * link that a bind brought into the view needs its target bound (and
  * the target's directory when three or more lead there, as fontconfig's
- * conf.d does); binds below a directory another one gives fold into it;
+ * conf.d does); a directory the component only looked at is left to a
+ * bind below it, which makes it exist; binds below a directory another
+ * one gives fold into it;
  * a path whose file a bind gives already at another path (the loader's
  * search of one directory after another) is passed over.
  * What the host lacks too is told apart: no bind gives it.
