@@ -64,7 +64,10 @@ bool Isolated_report::prepare(std::string &error)
 
 std::vector<std::string> Isolated_report::hand_over() const
 {
-	return missing_report_hand_over(_passed_variables);
+	/* LeakSanitizer cannot run under a tracer: it would end a sanitized part with a fatal error */
+	std::vector<std::string> args = missing_report_hand_over(_passed_variables);
+	args.insert(args.end(), { "--setenv", "ASAN_OPTIONS", "detect_leaks=0" });
+	return args;
 }
 
 
