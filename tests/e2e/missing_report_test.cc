@@ -30,7 +30,7 @@ class Missing_report_way : public testing::TestWithParam<bool>
 		void SetUp() override
 		{
 			std::string why;
-			if (GetParam() && !isolation_available(why))
+			if (GetParam() && !traced_isolation_available(why))
 				GTEST_SKIP() << why;
 		}
 
@@ -137,10 +137,8 @@ struct Listening_socket
 TEST(Missing_report, under_isolate_names_each_path_the_view_lacks_with_the_bind_that_gives_it)
 {
 	std::string why;
-	if (!isolation_available(why))
+	if (!traced_isolation_available(why))
 		GTEST_SKIP() << why;
-	if (access("/usr/bin/strace", X_OK) != 0)
-		GTEST_SKIP() << "strace is not installed at /usr/bin/strace (Debian's package 'strace')";
 
 	/* a file outside the view; three links a bind brings, into a directory
 	 * outside it; a read-only bind written to; a socket; a path the host lacks */

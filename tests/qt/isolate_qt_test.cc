@@ -104,10 +104,8 @@ TEST(Qt_isolate, without_the_plugin_directory_qt_finds_no_platform)
 TEST(Qt_isolate, text_is_drawn_in_the_plain_programs_font_with_the_readmes_binds_and_the_report_names_what_it_lacks)
 {
 	std::string why;
-	if (!isolation_available(why))
+	if (!traced_isolation_available(why))
 		GTEST_SKIP() << why;
-	if (access("/usr/bin/strace", X_OK) != 0)
-		GTEST_SKIP() << "strace is not installed at /usr/bin/strace (Debian's package 'strace')";
 	std::string const fontconfig = "/usr/share/fontconfig/conf.avail";
 	std::vector<std::string> const font_dirs = { "/etc/fonts", "/usr/share/fonts", fontconfig };
 	for (std::string const &dir : font_dirs)
