@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <ombrel-run/binds/bind_option.h>
+#include <ombrel-run/command_line/bind_option.h>
 
 class Isolated_report
 {

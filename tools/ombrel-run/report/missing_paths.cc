@@ -5,7 +5,7 @@
 #include <set>
 #include <sys/stat.h>
 
-#include <ombrel-run/check/escape.h>
+#include <ombrel-run/files/escape.h>
 #include <ombrel-run/report/missing_paths.h>
 
 namespace {

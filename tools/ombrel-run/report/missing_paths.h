@@ -19,7 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <ombrel-run/binds/bind_option.h>
+#include <ombrel-run/command_line/bind_option.h>
 #include <ombrel-run/report/path_trace.h>
 
 struct Missing_bind

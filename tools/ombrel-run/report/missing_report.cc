@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <ombrel-run/check/escape.h>
+#include <ombrel-run/files/escape.h>
 #include <ombrel-run/report/asked_variables.h>
 #include <ombrel-run/report/missing_report.h>
 #include <ombrel-run/report/path_trace.h>
