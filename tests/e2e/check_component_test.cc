@@ -62,6 +62,8 @@ Component_case const component_cases[] = {
 	{ "main without vireon.lib.so", NO_ENTRY_COMPONENT, 126,
 	  "no_entry_point.lib.so' has no entry point Libc::Component::construct(Libc::Env&), as neither it "
 	  "nor a library it needs defines one: a component links vireon.lib.so, which does" },
+	{ "main without vireon.lib.so, in C", NO_ENTRY_C_COMPONENT, 126,
+	  "no_entry_point_c.lib.so' has no entry point Libc::Component::construct(Libc::Env&)" },
 	{ "its own library missing", TALLY_COMPONENT, 126,
 	  TALLY_COMPONENT "' needs libtallycore.so, which is not found (searched: the RUNPATH '$ORIGIN:"
 	  + directory_of(VIREON_LIBRARY) + "' of '" TALLY_COMPONENT "' ($ORIGIN: '" + directory_of(TALLY_COMPONENT)
