@@ -152,3 +152,19 @@ TEST_P(Check_component, is_judged_without_loading_it_as_a_start_judges_it)
 
 INSTANTIATE_TEST_SUITE_P(Components, Check_component, testing::ValuesIn(component_cases),
                          [] (auto const &info) { return test_name(info.param.text); });
+
+TEST(Check_component, runs_no_code_of_the_component_nor_of_its_libraries)
+{
+	/* the library leaves its mark in the working directory when its code runs */
+	Temp_file const config("<config/>");
+	std::string const mark = config.dir.path + "/code-ran";
+	Process_result const checked = run_process({ launcher, "--check", "--config", config.path,
+	                                             CALLS_PLANTED_CODE_COMPONENT }, "", { }, config.dir.path);
+	EXPECT_EQ(checked.status, 0) << checked.err;
+	EXPECT_FALSE(std::filesystem::exists(mark));
+
+	Process_result const started = run_process({ launcher, "--config", config.path,
+	                                             CALLS_PLANTED_CODE_COMPONENT }, "", { }, config.dir.path);
+	EXPECT_EQ(started.status, 0) << started.err;
+	EXPECT_TRUE(std::filesystem::exists(mark));
+}
