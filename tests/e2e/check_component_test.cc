@@ -60,8 +60,8 @@ Component_case const component_cases[] = {
 	{ "main not exported",     HIDDEN_MAIN_COMPONENT, 126, "hidden_main.lib.so' does not export main" },
 
 	{ "main without vireon.lib.so", NO_ENTRY_COMPONENT, 126,
-	  "no_entry_point.lib.so' has no entry point Libc::Component::construct(Libc::Env&), as neither it "
-	  "nor a library it needs defines one: a component links vireon.lib.so, which does" },
+	  "no_entry_point.lib.so' has no entry point Libc::Component::construct(Libc::Env&): vireon.lib.so, "
+	  "which holds it, is not among the libraries it needs" },
 	{ "main without vireon.lib.so, in C", NO_ENTRY_C_COMPONENT, 126,
 	  "no_entry_point_c.lib.so' has no entry point Libc::Component::construct(Libc::Env&)" },
 	{ "its own library missing", TALLY_COMPONENT, 126,

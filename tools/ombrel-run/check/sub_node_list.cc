@@ -3,28 +3,31 @@
 
 namespace {
 
-	using Kind = Sub_node_list::Kind;
-
-	Sub_node::Vector vector_of(Kind kind)
+	/* the builder writes a line for each attribute an <env> lacks */
+	size_t log_lines_of(Node_slot const &slot)
 	{
-		return kind == Sub_node_list::ARG ? Sub_node::ARGV
-		     : kind == Sub_node_list::ENV ? Sub_node::ENVIRON : Sub_node::NONE;
-	}
-
-	char const *why_of(Kind kind)
-	{
-		switch (kind) {
-		case Sub_node_list::ARG:
-		case Sub_node_list::ENV:                       return nullptr;
-		case Sub_node_list::OTHER:                     return "not <arg> or <env>";
-		case Sub_node_list::ARG_WITHOUT_VALUE:         return "no 'value' attribute";
-		case Sub_node_list::ENV_WITHOUT_KEY_AND_VALUE: return "no 'key' and no 'value' attribute";
-		case Sub_node_list::ENV_WITHOUT_KEY:           return "no 'key' attribute";
-		case Sub_node_list::ENV_WITHOUT_VALUE:         return "no 'value' attribute";
-		}
-		return nullptr;
+		if (slot.type != Node_slot::ENV)
+			return 0;
+		return (slot.keys == 0) + (slot.values == 0);
 	}
 }
+
+
+char const *why_no_slot(Node_slot const &slot)
+{
+	if (slot.vector() != Node_slot::NONE)
+		return nullptr;
+	switch (slot.type) {
+	case Node_slot::OTHER: return "not <arg> or <env>";
+	case Node_slot::ARG:   return "no 'value' attribute";
+	case Node_slot::ENV:   break;
+	}
+	return !slot.keys && !slot.values ? "no 'key' and no 'value' attribute"
+	     : !slot.keys                 ? "no 'key' attribute" : "no 'value' attribute";
+}
+
+
+namespace { enum : uint8_t { TYPE = 3, KEY = 4, VALUE = 8 }; }
 
 
 Sub_node_list::Sub_node_list(char const *text, unsigned long len)
@@ -37,47 +40,38 @@ Sub_node_list::Sub_node_list(char const *text, unsigned long len)
 	 * takes no memory.
 	 */
 	_offsets.reserve(len / 4 + 1);
-	_kinds.reserve(len / 4 + 1);
+	_shapes.reserve(len / 4 + 1);
 }
 
 
-void Sub_node_list::add(char const *at, Kind kind)
+void Sub_node_list::add(char const *at, Node_slot const &slot)
 {
 	/* a text is shorter than 4 GiB */
 	_offsets.push_back((uint32_t)(at - _text));
-	_kinds.push_back(kind);
+	_shapes.push_back((uint8_t)(slot.type | (slot.keys ? KEY : 0) | (slot.values ? VALUE : 0)));
 }
 
 
-Sub_node_list::Entry Sub_node_list::Walk::next()
+Sub_node_list::Slotted Sub_node_list::Walk::next()
 {
-	Kind const kind = _list._kinds[_next];
-	Entry e { _list._text + _list._offsets[_next], kind, vector_of(kind), 0 };
-	_next++;
-	if (e.vector == Sub_node::ARGV)    e.index = _args++;
-	if (e.vector == Sub_node::ENVIRON) e.index = _envs++;
-	return e;
+	uint8_t const shape = _list._shapes[_next];
+	Node_slot slot;
+	slot.type   = (Node_slot::Type)(shape & TYPE);
+	slot.keys   = (shape & KEY)   ? 1 : 0;
+	slot.values = (shape & VALUE) ? 1 : 0;
+	Node_slot::Vector const vector = slot.vector();
+	unsigned long const index = vector == Node_slot::ARGV ? _args++
+	                          : vector == Node_slot::ENVP ? _envs++ : 0;
+	return { _list._text + _list._offsets[_next++], slot, vector, index };
 }
 
 
-Sub_node Sub_node_list::node(Entry const &e, Place at) const
+Sub_node Sub_node_list::Walk::node(Slotted const &s, Place at, std::vector<std::string> const &log)
 {
-	Sub_node n { at, name_of(tag_at(e.at, _text + _len)), e.vector, e.index, why_of(e.kind) };
-	if (!_builder_lines)
-		return n;
-
-	bool const no_key   = e.kind == ENV_WITHOUT_KEY   || e.kind == ENV_WITHOUT_KEY_AND_VALUE;
-	bool const no_value = e.kind == ENV_WITHOUT_VALUE || e.kind == ENV_WITHOUT_KEY_AND_VALUE;
-	if (no_key)   n.log.push_back("<env> node lacks 'key' attribute");
-	if (no_value) n.log.push_back("<env> node lacks 'value' attribute");
+	Sub_node n { at, name_of(tag_at(s.at, _list._text + _list._len)), s.vector, s.index,
+	             why_no_slot(s.slot) };
+	for (size_t k = log_lines_of(s.slot); k > 0 && _log < log.size(); k--)
+		n.log.push_back(log[_log++]);
 	return n;
 }
 
-
-Sub_node Sub_node_list::operator[](size_t i) const
-{
-	Iterator it = begin();
-	for (size_t k = 0; k < i; k++)
-		++it;
-	return *it;
-}

@@ -17,7 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <ombrel-run/check/escape.h>
+#include <ombrel-run/files/escape.h>
+#include <ombrel-run/files/failure.h>
 #include <ombrel-run/start/component.h>
 #include <ombrel-run/files/fd.h>
 #include <ombrel-run/isolate/isolate.h>
@@ -26,12 +27,6 @@
 #include <ombrel-run/isolate/system_call_filter.h>
 
 namespace {
-
-	int failure(std::string const &message, int status = EXIT_LAUNCHER_FAILED)
-	{
-		fprintf(stderr, "ombrel-run: %s\n", printable(message).c_str());
-		return status;
-	}
 
 	/* descriptors bubblewrap inherits, and nothing else: each is opened
 	 * close-on-exec and let through in the child that runs bubblewrap */
@@ -88,12 +83,13 @@ namespace {
 		objects = { { "/proc/self/exe", std::string(exe, (size_t)len), true, true } };
 
 		std::vector<std::string> paths = loaded_objects();
-		std::vector<std::string> needed;
-		if (!component.empty() && !needed_objects(component, needed, error))
-			return false;
-		if (!component.empty())
+		if (!component.empty()) {
+			std::vector<std::string> needed;
+			if (!needed_objects(component, needed, error))
+				return false;
 			paths.push_back(component);
-		paths.insert(paths.end(), needed.begin(), needed.end());
+			paths.insert(paths.end(), needed.begin(), needed.end());
+		}
 		for (std::string const &p : paths) {
 			bool known = false;
 			for (View_bind const &o : objects)
@@ -157,10 +153,6 @@ namespace {
 		}
 		return fd;
 	}
-}
-
-
-namespace {
 
 	/* bubblewrap, by its fixed path, opened once and started by the descriptor */
 	int open_bubblewrap(Fd &bwrap)

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include <ombrel-run/binds/bind_option.h>
+#include <ombrel-run/command_line/bind_option.h>
 
 /* one entry the view holds whatever the binds are */
 struct Fixed_entry

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <ombrel-run/check/escape.h>
+#include <ombrel-run/files/escape.h>
 #include <ombrel-run/files/elf_file.h>
 #include <ombrel-run/files/fd.h>
 #include <ombrel-run/files/read_all.h>

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <ombrel-run/check/escape.h>
+#include <ombrel-run/files/escape.h>
 #include <ombrel-run/files/elf_file.h>
 #include <ombrel-run/files/fd.h>
 #include <ombrel-run/isolate/shared_objects.h>
@@ -102,7 +102,10 @@ int component_verdict(std::string const &path, std::string &error)
 
 std::string no_entry_point(std::string const &path)
 {
-	return "'" + path + "' has no entry point Libc::Component::construct(Libc::Env&), as neither it nor "
-	       "a library it needs defines one: a component links vireon.lib.so, which does "
-	       "(vireon_add_component links it)";
+	return "'" + path + "' has no entry point Libc::Component::construct(Libc::Env&): "
+	       "vireon.lib.so, which holds it, is not among the libraries it needs: a link "
+	       "with --as-needed (the default of some distributions) drops vireon.lib.so, "
+	       "which nothing in a component calls. Link vireon::vireon or use "
+	       "vireon_add_component in CMake, or give -Wl,--no-as-needed before "
+	       "-l:vireon.lib.so (as pkg-config --libs vireon does)";
 }
