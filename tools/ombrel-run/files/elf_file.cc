@@ -39,7 +39,8 @@ namespace {
 	}
 
 	/* 'machine' with the word size and byte order of 'h' that differ from this machine's */
-	std::string described(std::string const &machine, Elf_header const &h, unsigned char word, unsigned char order)
+	std::string described(std::string const &machine, Elf_header const &h,
+	                      unsigned char word, unsigned char order)
 	{
 		std::string more;
 		if (h.e_ident[EI_CLASS] != this_class)

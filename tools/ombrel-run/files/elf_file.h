@@ -61,7 +61,8 @@ bool read_needs(int fd, off_t size, Elf_header const &header, Elf_needs &needs);
 
 enum class Export { DEFINED, MISSING, UNKNOWN };
 
-/* whether the dynamic symbol table of the file defines and exports 'name' (UNKNOWN: no such table, or not in the file) */
+/* whether the file's dynamic symbol table defines and exports 'name'
+ * (UNKNOWN: no section headers, or the table is not wholly in the file) */
 Export exported_symbol(int fd, off_t size, Elf_header const &header, char const *name);
 
 /* whether 'text' holds a byte below 0x20 or 0x7f, which no sane file name does */

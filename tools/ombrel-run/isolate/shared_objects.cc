@@ -181,7 +181,8 @@ bool look_up_libraries(std::string const &file, std::string const &library_path,
 			if (said == Listed::ABSENT && name == interpreter.substr(interpreter.rfind('/') + 1))
 				said = Listed::FOUND;
 			if (said == Listed::NOT_FOUND)
-				lookup.unfound.push_back({ name, i == 0 ? file : lexically_clean(files[i]), needs[i].search_text, needs[i].search_is_rpath });
+				lookup.unfound.push_back({ name, i == 0 ? file : lexically_clean(files[i]),
+				                           needs[i].search_text, needs[i].search_is_rpath });
 			lookup.complete &= said != Listed::ABSENT;
 			if (path.empty())
 				continue;   /* not found: loading the component says so */

@@ -42,7 +42,7 @@ bool look_up_libraries(std::string const &file, std::string const &library_path,
                        Library_lookup &lookup, std::string &error);
 
 /*
- * The objects found so for an isolated start of 'file' (an absolute
+ * The objects found so, for an isolated start of 'file' (an absolute
  * path), without LD_LIBRARY_PATH. Names not found are left out: loading
  * the component says so.
  */
