@@ -99,9 +99,8 @@ Refusal_case const refusal_cases[] = {
 	{ "main not exported",     { HIDDEN_MAIN_COMPONENT }, "", 126,
 	  "hidden_main.lib.so' does not export main, which vireon.lib.so calls: "
 	  "a component's main must be exported" },
-	/* the loader's own message */
 	{ "not a shared object",   { "--config", "CONFIG", "CONFIG" }, "<c/>", 126,
-	  "ombrel-run: CONFIG: file too short\n" },
+	  "ombrel-run: 'CONFIG' is not an ELF file, so it cannot be loaded as a component\n" },
 };
 
 class Refusal : public testing::TestWithParam<Refusal_case> { };

@@ -18,7 +18,7 @@
 #include <ombrel-run/files/failure.h>
 #include <ombrel-run/check/print_report.h>
 #include <ombrel-run/start/component.h>
-#include <ombrel-run/start/component_file.h>
+#include <ombrel-run/start/component_verdict.h>
 #include <ombrel-run/start/config_file.h>
 #include <ombrel-run/binds/namespace_binds.h>
 #include <ombrel-run/isolate/isolate.h>
@@ -128,7 +128,7 @@ namespace {
 			(options.json ? print_json_report : print_text_report)(report, stdout);
 			/* the component is looked at, never loaded */
 			if (!options.component.empty())
-				if (int const status = check_component_file(options.component, error))
+				if (int const status = component_verdict(options.component, error))
 					return failure(error, status);
 			return report.status;
 		}
