@@ -16,6 +16,7 @@
 
 #include <support/process.h>
 #include <e2e/bind_host.h>
+#include <support/binds_here.h>
 
 using namespace bind_host;
 
@@ -55,6 +56,7 @@ std::string user_name(testing::TestParamInfo<bool> const &info)
 
 TEST_P(Promise, a_component_with_binds_gains_no_privileges)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 	std::vector<std::string> args;
 	std::string why;
 	if (!launcher_prefix(GetParam(), args, why))
@@ -77,6 +79,7 @@ TEST_P(Promise, a_component_with_binds_gains_no_privileges)
 /* a mount below the source of a --ro-bind is read-only in the namespace too */
 TEST_P(Promise, a_mount_below_a_read_only_bind_is_read_only)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 	std::vector<std::string> prefix;
 	std::string why;
 	if (!launcher_prefix(GetParam(), prefix, why))
@@ -145,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Users, Promise, testing::Bool(), user_name);
  */
 TEST(Namespace_promise, no_bind_reaches_a_namespace_whose_mounts_are_shared)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 	if (geteuid() != 0 || !have("/usr/bin/unshare"))
 		GTEST_SKIP() << "root and unshare are needed to make mounts shared";
 
@@ -182,6 +186,7 @@ TEST(Namespace_promise, no_bind_reaches_a_namespace_whose_mounts_are_shared)
 /* a root that is no mount point, as in a chroot, is named as the cause */
 TEST(Namespace_promise, a_chroot_whose_root_is_no_mount_point_is_named)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 	if (geteuid() != 0 || !have("/usr/bin/unshare") || !have("/usr/sbin/chroot"))
 		GTEST_SKIP() << "root, unshare and chroot are needed";
 
@@ -219,6 +224,7 @@ TEST(Namespace_promise, a_chroot_whose_root_is_no_mount_point_is_named)
  */
 TEST(Namespace_promise, binds_are_made_under_valgrind)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 #ifdef VIREON_SANITIZE
 	GTEST_SKIP() << "valgrind does not run sanitized programs";
 #endif

@@ -5,10 +5,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <support/printable.h>
 #include <e2e/launcher_run.h>
+#include <support/binds_here.h>
 
 namespace {
 
@@ -111,6 +114,8 @@ class Refusal : public testing::TestWithParam<Refusal_case> { };
 TEST_P(Refusal, says_what_is_wrong_and_starts_nothing)
 {
 	Refusal_case const &c = GetParam();
+	if (std::find(c.args.begin(), c.args.end(), "--bind") != c.args.end())
+		SKIP_UNLESS_BINDS_POSSIBLE();
 	Temp_file const config(c.config);
 
 	std::vector<std::string> args = c.args;
