@@ -3,7 +3,8 @@
 # how many tests were skipped for each reason. ctest itself lists skipped
 # tests by name alone; the reasons, the message after GoogleTest's
 # "Skipped", are in ctest's log of the run.
-log=$(ls -t "$1"/Testing/Temporary/LastTest.log "$1"/Testing/Temporary/LastTest_*.log 2>/dev/null | head -1)
+# (ctest renames the log of the run from its .tmp name after this runs)
+log=$(ls -t "$1"/Testing/Temporary/LastTest{,_*}.log{.tmp,} 2>/dev/null | head -1)
 [[ -n $log ]] || exit 0
 awk '
 	/^Output:$/                 { reason = ""; taking = 0; next }
@@ -12,7 +13,7 @@ awk '
 	taking                      { reason = reason (reason == "" ? "" : " ") $0; next }
 	/^Skip regular expression found in output/ {
 		if (reason == "") reason = "(no reason given)"
-		if (length(reason) > 160) reason = substr(reason, 1, 157) "..."
+		if (length(reason) > 200) reason = substr(reason, 1, 197) "..."
 		count[reason]++; total++
 	}
 	END {

@@ -184,28 +184,45 @@ TEST(Namespace_promise, no_bind_reaches_a_namespace_whose_mounts_are_shared)
 }
 
 /* a root that is no mount point, as in a chroot, is named as the cause */
-TEST(Namespace_promise, a_chroot_whose_root_is_no_mount_point_is_named)
+namespace {
+
+/* a script that fills 'root' with the host's programs and libraries and
+ * the build tree (/proc apart), to be run in a mount namespace of its own */
+std::string chroot_of_the_host(std::string const &root)
 {
-	SKIP_UNLESS_BINDS_POSSIBLE();
-	if (geteuid() != 0 || !have("/usr/bin/unshare") || !have("/usr/sbin/chroot"))
-		GTEST_SKIP() << "root, unshare and chroot are needed";
-
-	Scratch const scratch;
-	std::string const root = scratch.path + "/root";
-	mkdir(root.c_str(), 0755);
-
-	/* the host's programs and libraries, and the build tree, seen in the chroot */
 	std::string const launcher = OMBREL_RUN;
 	std::string const top = launcher.substr(0, launcher.find('/', 1));
 	std::string script;
 	for (std::string const &dir : { std::string("/usr"), std::string("/lib"), std::string("/lib64"),
-	                                std::string("/bin"), std::string("/etc"), std::string("/proc"), top }) {
+	                                std::string("/bin"), std::string("/etc"), top }) {
 		script += "if [ -L " + dir + " ]; then ln -s \"$(readlink " + dir + ")\" " + root + dir + "; "
 		          "elif [ -d " + dir + " ]; then mkdir -p " + root + dir + " && mount --rbind " + dir
 		          + " " + root + dir + " || exit 99; fi\n";
 	}
-	script += "exec /usr/sbin/chroot " + root + " " + launcher + " --bind /etc/hostname:/vireon-chroot/f "
-	          REPORT_COMPONENT "\n";
+	return script + "mkdir -p " + root + "/proc " + root + "/tmp\n";
+}
+
+bool chroot_tools(std::string &why)
+{
+	why = "root, unshare and chroot are needed";
+	return geteuid() == 0 && have("/usr/bin/unshare") && have("/usr/sbin/chroot");
+}
+
+} // namespace
+
+TEST(Namespace_promise, a_chroot_whose_root_is_no_mount_point_is_named)
+{
+	SKIP_UNLESS_BINDS_POSSIBLE();
+	std::string why;
+	if (!chroot_tools(why))
+		GTEST_SKIP() << why;
+
+	Scratch const scratch;
+	std::string const root = scratch.path + "/root";
+	mkdir(root.c_str(), 0755);
+	std::string const script = chroot_of_the_host(root) + "mount --rbind /proc " + root + "/proc || exit 99\n"
+		"exec /usr/sbin/chroot " + root + " " OMBREL_RUN " --bind /etc/hostname:/vireon-chroot/f "
+		REPORT_COMPONENT "\n";
 
 	Process_result const r = run_process({ "/usr/bin/unshare", "--mount", "--propagation", "private",
 	                                       "/bin/sh", "-c", script });
@@ -214,6 +231,37 @@ TEST(Namespace_promise, a_chroot_whose_root_is_no_mount_point_is_named)
 	EXPECT_EQ(r.err, "ombrel-run: cannot make the mounts private: Invalid argument (the root directory "
 	                 "is not a mount point, as in a chroot: make the chroot's directory a mount point, "
 	                 "with 'mount --bind DIR DIR', before entering it)\n");
+}
+
+/*
+ * In a chroot, even one whose root is a mount point, bubblewrap cannot
+ * find the descriptors --isolate hands it: the launcher says so. The
+ * chroot's own /proc belongs to a PID namespace whose init stays outside
+ * it, as a machine's does.
+ */
+TEST(Namespace_promise, isolate_in_a_chroot_says_it_cannot_work_there)
+{
+	SKIP_UNLESS_BINDS_POSSIBLE();
+	std::string why;
+	if (!chroot_tools(why))
+		GTEST_SKIP() << why;
+	if (!have("/usr/bin/bwrap"))
+		GTEST_SKIP() << "bubblewrap is not installed at /usr/bin/bwrap (Debian's package 'bubblewrap')";
+
+	Scratch const scratch;
+	std::string const root = scratch.path + "/root";
+	mkdir(root.c_str(), 0755);
+	std::string const script = "mount --bind " + root + " " + root + " || exit 99\n" + chroot_of_the_host(root)
+		+ "mount -t proc proc " + root + "/proc || exit 99\n"
+		"/usr/sbin/chroot " + root + " " OMBREL_RUN " --isolate " REPORT_COMPONENT "\n";
+
+	Process_result const r = run_process({ "/usr/bin/unshare", "--mount", "--pid", "--fork",
+	                                       "--propagation", "private", "/bin/sh", "-c", script });
+	EXPECT_EQ(r.status, 125) << r.err;
+	EXPECT_EQ(r.out, "");
+	EXPECT_NE(r.err.find("bubblewrap failed (see its message above); this is a chroot, where bubblewrap "
+	                     "cannot find the descriptors the launcher hands it (\"Can't find source path "
+	                     "/proc/self/fd/N\"): run --isolate outside the chroot\n"), std::string::npos) << r.err;
 }
 
 /*

@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include <support/binds_here.h>
 #include <support/process.h>
 
 inline bool isolation_available(std::string &why)
@@ -14,6 +15,8 @@ inline bool isolation_available(std::string &why)
 		why = "bubblewrap is not installed at /usr/bin/bwrap (Debian's package 'bubblewrap')";
 		return false;
 	}
+	if (!binds_possible(why))
+		return false;
 	Process_result const r = run_process({ "/usr/bin/bwrap", "--unshare-pid", "--unshare-net",
 	                                       "--dev-bind", "/", "/", "/bin/true" });
 	if (r.status != 0) {

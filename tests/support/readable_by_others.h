@@ -25,6 +25,5 @@ inline bool readable_by_others(std::string const &path) { return closed_to_other
 inline std::string closed_to_others_reason(std::string const &path)
 {
 	return "the build tree is out of other users' reach (" + closed_to_others(path) + " is closed to "
-	       "them, as a 0700 home is), so no test starts the launcher as another user: "
-	       "build in a directory others can search";
+	       "them, as a 0700 home is): no test starts the launcher as another user";
 }

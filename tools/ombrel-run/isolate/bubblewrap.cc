@@ -29,6 +29,18 @@ namespace {
 		return status;
 	}
 
+	/* In a chroot (the root directory is not init's) bubblewrap cannot
+	 * find the descriptors it is handed: the hint that says so, or none */
+	std::string chroot_hint()
+	{
+		struct stat root, init_root;
+		if (stat("/", &root) != 0 || stat("/proc/1/root/", &init_root) != 0
+		 || (root.st_dev == init_root.st_dev && root.st_ino == init_root.st_ino))
+			return "";
+		return "; this is a chroot, where bubblewrap cannot find the descriptors the launcher "
+		       "hands it (\"Can't find source path /proc/self/fd/N\"): run --isolate outside the chroot";
+	}
+
 	/* descriptors bubblewrap inherits, and nothing else: each is opened
 	 * close-on-exec and let through in the child that runs bubblewrap */
 	struct Passed
@@ -263,7 +275,8 @@ int run_isolated(Options const &options, std::vector<char> const *config, int lo
 	if (n != 1)
 		return failure("cannot make the isolated root: bubblewrap failed"
 		               + (WIFEXITED(status) ? std::string(" (see its message above)")
-		                                    : " (killed by signal " + std::to_string(WTERMSIG(status)) + ")"));
+		                                    : " (killed by signal " + std::to_string(WTERMSIG(status)) + ")")
+		               + chroot_hint());
 	if (WIFSIGNALED(status))
 		return 128 + WTERMSIG(status);
 	return WEXITSTATUS(status);
