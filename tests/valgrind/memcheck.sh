@@ -11,15 +11,16 @@ shift
 
 # binds need a root directory that is a mount point, which a chroot's is not
 for arg; do
-	if [[ $arg == --bind || $arg == --ro-bind ]] \
-		&& { unshare --mount --propagation private true 2>&1 \
-		     || unshare --user --map-root-user --mount --propagation private true 2>&1; } \
-		   | grep -q 'Invalid argument'; then
+	[[ $arg == --bind || $arg == --ro-bind ]] || continue
+	probe=$(unshare --mount --propagation private true 2>&1 \
+	        || unshare --user --map-root-user --mount --propagation private true 2>&1)
+	if [[ $probe == *"Invalid argument"* ]]; then
 		echo "memcheck.sh: Skipped"
 		echo "the root directory is not a mount point (a chroot), so no bind can be made: enter the chroot with its directory made a mount point ('mount --bind DIR DIR')"
 		echo "[  SKIPPED ] $*"
 		exit 0
 	fi
+	break
 done
 valgrind "${options[@]}" "$@"
 status=$?
