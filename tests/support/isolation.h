@@ -30,7 +30,8 @@ inline bool isolation_available(std::string &why)
 		"exec 9</bin/true && exec /usr/bin/bwrap --unshare-pid --dev-bind / / --tmpfs /mnt "
 		"--ro-bind-fd 9 /mnt/probe /bin/true" });
 	if (fd.status != 0) {
-		why = "bubblewrap cannot bind a descriptor here (a chroot?): " + fd.err;
+		why = "bubblewrap cannot find a descriptor it is handed here, as in a chroot (" + fd.err
+		    + "), so --isolate cannot run here: run the suite outside the chroot";
 		return false;
 	}
 	return true;
