@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include <ombrel-run/check/built_string.h>
-#include <ombrel-run/check/escape.h>
+#include <ombrel-run/files/escape.h>
 #include <ombrel-run/check/message.h>
 
 namespace {
@@ -68,7 +68,8 @@ namespace {
 		                        : space(value.front()) ? "begins" : "ends";
 		w.warn(slot.place(), cat({ slot.name(), " is ", quoted(entry), ": the value ", where,
 		                           " with whitespace, which arrives as written" }),
-		       "remove the whitespace inside the quotes of 'value' if it is not meant");
+		       slot.from_option ? "remove the whitespace from the option if it is not meant"
+		                        : "remove the whitespace inside the quotes of 'value' if it is not meant");
 	}
 
 	/* "$NAME", "${NAME}" or a leading '~': what a shell would expand */
@@ -135,7 +136,8 @@ void tell_built_string(Warnings &w, String_slot const &slot, std::string_view en
 bool draws_no_warning(std::string_view entry)
 {
 	/* none of the bytes the checks look for: whitespace and control codes,
-	 * '&', '$', '~', none outside ASCII */
+	 * '&', '$', '~', none outside ASCII; but a space inside a value, as
+	 * many values hold, which draws nothing */
 	static constexpr auto quiet = [] {
 		std::array<bool, 256> q { };
 		for (int c = '!'; c <= '~'; c++)
@@ -143,10 +145,22 @@ bool draws_no_warning(std::string_view entry)
 		return q;
 	}();
 
-	for (char const c : entry)
-		if (!quiet[(unsigned char)c])
+	bool spaces = false;
+	for (char const c : entry) {
+		if (!quiet[(unsigned char)c] && c != ' ')
 			return false;
-	return true;
+		spaces |= c == ' ';
+	}
+	if (!spaces)
+		return true;
+
+	/* read as an argument or as an environment entry: a space neither in a
+	 * key nor at a value's ends */
+	size_t const equals = entry.find('=');
+	return entry.front() != ' ' && entry.back() != ' '
+	    && (equals == std::string_view::npos
+	        || (entry.substr(0, equals).find(' ') == std::string_view::npos
+	            && equals + 1 < entry.size() && entry[equals + 1] != ' '));
 }
 
 

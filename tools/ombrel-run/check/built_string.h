@@ -23,9 +23,14 @@ struct String_slot
 	unsigned long    index;
 	char const      *at;        /* the '<' of the sub-node's start tag */
 	Locator         &locator;   /* of the text, asked in document order */
+	bool             from_option = false;  /* an --env entry, which has no place */
 
-	std::string name()  const { return Sub_node::slot(vector, index); }
-	Place       place() const { return locator.at(at); }
+	std::string name() const
+	{
+		return Sub_node::slot(vector, index) + (from_option ? " (--env)" : "");
+	}
+
+	Place place() const { return from_option ? Place { } : locator.at(at); }
 };
 
 /*
@@ -46,8 +51,8 @@ void tell_built_string(Warnings &w, String_slot const &slot, std::string_view en
 
 /*
  * Whether 'tell_built_string' tells nothing of 'entry', seen at a glance:
- * printable ASCII without whitespace, '&', '$' or '~', as nearly every
- * string is. The checks themselves are the meaning, this spares them;
+ * printable ASCII without '&', '$' or '~' and without whitespace but
+ * spaces inside a value, as nearly every string is. The checks themselves are the meaning, this spares them;
  * the check fuzzer holds the two to each other.
  */
 bool draws_no_warning(std::string_view entry);

@@ -1,6 +1,6 @@
 #include <xml/scan.h>
 
-#include <ombrel-run/check/escape.h>
+#include <ombrel-run/files/escape.h>
 #include <ombrel-run/check/message.h>
 #include <ombrel-run/check/tag_problem.h>
 

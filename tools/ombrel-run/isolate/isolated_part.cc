@@ -19,6 +19,7 @@
 
 #include <platform/host.h>
 
+#include <ombrel-run/files/failure.h>
 #include <ombrel-run/start/component.h>
 #include <ombrel-run/start/config_file.h>
 #include <ombrel-run/isolate/isolate.h>
@@ -29,12 +30,6 @@
 namespace {
 
 	char const part_option[] = "--isolated-part";
-
-	int failure(std::string const &message, int status = EXIT_LAUNCHER_FAILED)
-	{
-		fprintf(stderr, "ombrel-run: %s\n", message.c_str());
-		return status;
-	}
 
 	/* a descriptor number as the launcher wrote it, -1 for none; false when it is none of these */
 	bool descriptor(char const *text, int &fd)
@@ -106,6 +101,12 @@ int run_isolated_part(int argc, char **argv)
 
 	std::vector<char> config;
 	if (config_fd >= 0) {
+		/* what was checked on the host is what is read here: no writer can change it meanwhile */
+		int const seals = F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL;
+		int const held = fcntl(config_fd, F_GET_SEALS);
+		if (held < 0 || (held & seals) != seals)
+			return failure("the configuration handed on is not sealed against writing; "
+			               "only the launcher itself hands it on, with --isolate");
 		std::string const path = "/proc/self/fd/" + std::to_string(config_fd);
 		bool const read = read_config(path, config, error);
 		close(config_fd);
