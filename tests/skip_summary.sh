@@ -9,7 +9,7 @@ log=$(ls -t "$1"/Testing/Temporary/LastTest{,_*}.log{.tmp,} 2>/dev/null | head -
 awk '
 	/^Output:$/                 { reason = ""; taking = 0; next }
 	/: Skipped$/ && !taking     { taking = 1; next }
-	taking && /^\[  SKIPPED \]/ { taking = 0; next }
+	taking && /^(\[  SKIPPED \]|Google Test trace:)/ { taking = 0; next }
 	taking                      { reason = reason (reason == "" ? "" : " ") $0; next }
 	/^Skip regular expression found in output/ {
 		if (reason == "") reason = "(no reason given)"

@@ -274,9 +274,10 @@ TEST(Namespace_promise, a_chroot_whose_root_is_no_mount_point_is_named)
 
 /*
  * In a chroot, even one whose root is a mount point, bubblewrap cannot
- * find the descriptors --isolate hands it: the launcher says so. The
- * chroot's own /proc belongs to a PID namespace whose init stays outside
- * it, as a machine's does.
+ * find the descriptors --isolate hands it: the launcher says so, told by
+ * init's root directory, seen in a PID namespace whose init stays outside
+ * the chroot as a machine's does, or, where init cannot be seen, by the
+ * chroot's root mount, a bind of a directory.
  */
 TEST(Namespace_promise, isolate_in_a_chroot_says_it_cannot_work_there)
 {
@@ -287,20 +288,27 @@ TEST(Namespace_promise, isolate_in_a_chroot_says_it_cannot_work_there)
 	if (!have("/usr/bin/bwrap"))
 		GTEST_SKIP() << "bubblewrap is not installed at /usr/bin/bwrap (Debian's package 'bubblewrap')";
 
-	Scratch const scratch;
-	std::string const root = scratch.path + "/root";
-	mkdir(root.c_str(), 0755);
-	std::string const script = "mount --bind " + root + " " + root + " || exit 99\n" + chroot_of_the_host(root)
-		+ "mount -t proc proc " + root + "/proc || exit 99\n"
-		"/usr/sbin/chroot " + root + " " OMBREL_RUN " --isolate " REPORT_COMPONENT "\n";
+	struct Way { char const *name; std::vector<std::string> unshare; char const *proc; };
+	for (Way const &way : { Way { "init outside", { "--pid", "--fork" }, "mount -t proc proc " },
+	                        Way { "the host's /proc", { }, "mount --rbind /proc " } }) {
+		Scratch const scratch;
+		std::string const root = scratch.path + "/root";
+		mkdir(root.c_str(), 0755);
+		std::string const script = "mount --bind " + root + " " + root + " || exit 99\n"
+			+ chroot_of_the_host(root) + way.proc + root + "/proc || exit 99\n"
+			"/usr/sbin/chroot " + root + " " OMBREL_RUN " --isolate " REPORT_COMPONENT "\n";
 
-	Process_result const r = run_process({ "/usr/bin/unshare", "--mount", "--pid", "--fork",
-	                                       "--propagation", "private", "/bin/sh", "-c", script });
-	EXPECT_EQ(r.status, 125) << r.err;
-	EXPECT_EQ(r.out, "");
-	EXPECT_NE(r.err.find("bubblewrap failed (see its message above); this is a chroot, where bubblewrap "
-	                     "cannot find the descriptors the launcher hands it (\"Can't find source path "
-	                     "/proc/self/fd/N\"): run --isolate outside the chroot\n"), std::string::npos) << r.err;
+		std::vector<std::string> args { "/usr/bin/unshare", "--mount" };
+		args.insert(args.end(), way.unshare.begin(), way.unshare.end());
+		args.insert(args.end(), { "--propagation", "private", "/bin/sh", "-c", script });
+		Process_result const r = run_process(args);
+		EXPECT_EQ(r.status, 125) << way.name << ": " << r.err;
+		EXPECT_EQ(r.out, "") << way.name;
+		EXPECT_NE(r.err.find("bubblewrap failed (see its message above); this looks like a chroot, where "
+		                     "bubblewrap cannot find the descriptors the launcher hands it (\"Can't find "
+		                     "source path /proc/self/fd/N\"): run --isolate outside the chroot\n"),
+		          std::string::npos) << way.name << ": " << r.err;
+	}
 }
 
 /*
