@@ -118,6 +118,7 @@ TEST_P(Promise, a_mount_below_a_read_only_bind_is_read_only)
  */
 TEST_P(Promise, a_cover_keeps_what_the_mount_below_forbids)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 	std::vector<std::string> prefix;
 	std::string why;
 	if (!launcher_prefix(GetParam(), prefix, why))
