@@ -39,7 +39,7 @@ int main(int argc, char **argv)
 		close(fd);
 	}
 
-	void *component = dlopen(argv[argc - 1], RTLD_NOW | RTLD_LOCAL);
+	void *component = dlopen(argv[argc - 1], RTLD_LAZY);
 	if (!component)
 		return 127;
 	/* Libc::Component::construct(Libc::Env&) */

@@ -11,6 +11,10 @@
 #
 #   bench/run.sh [--whole-start-only] [MIN_TIME_SECONDS [REPETITIONS [ROUNDS]]]
 #
+# The Qt programs (bench/qt, built where Qt's Widgets and Quick are
+# installed) start QT_ROUNDS times each way (200); EARLIER_OMBREL_RUN names
+# an earlier build's launcher to time beside this one's.
+#
 # --whole-start-only measures the whole start again and keeps the other
 # tables' results of the last full run.
 set -euo pipefail
@@ -23,6 +27,7 @@ fi
 min_time=${1:-0.5}
 repetitions=${2:-3}
 rounds=${3:-500}
+qt_rounds=${QT_ROUNDS:-200}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
 out=$build/results
@@ -76,6 +81,16 @@ echo "== the whole start"
 config=$out/config-1KB.xml
 "$build/bench/startup_bench" --write-config="$config"
 "${one_cpu[@]}" "$build/bench/whole_start" "$config" "$rounds" "$out/start.json"
+
+echo "== the whole start of the Qt programs"
+# EARLIER_OMBREL_RUN: an earlier build's launcher, timed beside this one's
+earlier=()
+[[ -n ${EARLIER_OMBREL_RUN:-} ]] && earlier=(--earlier="$EARLIER_OMBREL_RUN")
+rm -f "$out"/start-qt-*.json
+for program in $("$build/bench/whole_start" --programs | grep '^qt-'); do
+	"${one_cpu[@]}" "$build/bench/whole_start" --program="$program" "${earlier[@]}" \
+		"$build/bench/qt/${program#qt-}.xml" "$qt_rounds" "$out/start-$program.json"
+done
 
 # the breakdown per way: WAY<TAB>KIND<TAB>VALUE
 breakdown=$out/start-breakdown.txt

@@ -1,22 +1,27 @@
 /*
  * The whole start of one program, measured by starting it over and over:
- * the example's main as a plain C++ executable, through a bare launcher
+ * the program's main as a plain C++ executable, through a bare launcher
  * (bare_launcher.cc: what any launcher must do) and through ombrel-run,
- * each with the configuration's arguments and without a configuration.
- * Every round starts every variant once, in an order shuffled per round,
- * so that the machine's drifts fall on all alike; each start is timed
- * from posix_spawn to the end of wait4, whose usage gives its page faults.
+ * each with the configuration's arguments and environment (and, for the
+ * example's hello, again without a configuration). Every round starts
+ * every variant once, in an order shuffled per round, so that the
+ * machine's drifts fall on all alike; each start is timed from
+ * posix_spawn to the end of wait4, whose usage gives its page faults.
  * Before anything is timed, every variant's output is checked against the
  * plain program's.
  *
- *   whole_start [--ombrel-run=PATH] CONFIG ROUNDS OUT.json
- *                                        times the variants, writes JSON; PATH
- *                                        is another launcher to time, such as
- *                                        an earlier build's
- *   whole_start --commands CONFIG        prints NAME<TAB>ENV_ARGS<TAB>COMMAND per
+ *   whole_start [OPTION]... CONFIG ROUNDS OUT.json
+ *                                        times the variants, writes JSON
+ *   whole_start [OPTION]... --commands CONFIG
+ *                                        prints NAME<TAB>ENV_ARGS<TAB>COMMAND per
  *                                        variant in shell-quoted words, for
  *                                        counting and tracing tools: env ENV_ARGS
  *                                        COMMAND starts it as whole_start does
+ *   whole_start --programs               prints the programs' names
+ *
+ *   --program=NAME       the program started (hello, or one of bench/qt)
+ *   --ombrel-run=PATH    another launcher to time, such as an earlier build's
+ *   --earlier=PATH       an earlier build's launcher timed beside this one's
  */
 
 #include <algorithm>
@@ -35,8 +40,10 @@
 #include <unistd.h>
 #include <vector>
 
-#if !defined(PLAIN_PROGRAM) || !defined(BARE_LAUNCHER) || !defined(OMBREL_RUN) || !defined(COMPONENT)
-#error "the build names the programs started"
+#include "programs.h"   /* written by the build: Program programs[] */
+
+#if !defined(BARE_LAUNCHER) || !defined(OMBREL_RUN)
+#error "the build names the launchers started"
 #endif
 
 namespace {
@@ -47,6 +54,7 @@ struct Variant
 	std::vector<std::string> argv;   /* argv[0] may differ from the file started */
 	std::string file;
 	std::vector<std::string> env;
+	size_t reference;                /* the variant whose output this one's must be */
 	std::vector<long> ns, faults;
 };
 
@@ -68,23 +76,41 @@ void configured(std::string const &config, std::vector<std::string> &args, std::
 		env.push_back((*i)[1].str() + "=" + (*i)[2].str());
 }
 
-std::vector<Variant> variants(char const *config_path, std::string const &ombrel_run)
+struct Launchers { std::string ombrel_run, earlier; };
+
+std::vector<Variant> variants(Program const &program, char const *config_path, Launchers const &launchers)
 {
 	std::vector<std::string> args, env;
 	configured(read_file(config_path), args, env);
 	if (args.empty())
 		args.push_back("vireon");
 
-	std::string const config = config_path;
+	std::string const config = config_path, component = program.component;
 	std::vector<Variant> all = {
-		{ "plain",                  args, PLAIN_PROGRAM, env, {}, {} },
-		{ "bare launcher",          { "bare_launcher", "--config", config, COMPONENT }, BARE_LAUNCHER, env, {}, {} },
-		{ "ombrel-run",             { "ombrel-run", "--config", config, COMPONENT }, ombrel_run, env, {}, {} },
-		{ "plain, no configuration",         { "vireon" }, PLAIN_PROGRAM, {}, {}, {} },
-		{ "bare launcher, no configuration", { "bare_launcher", COMPONENT }, BARE_LAUNCHER, {}, {}, {} },
-		{ "ombrel-run, no configuration",    { "ombrel-run", COMPONENT }, ombrel_run, {}, {}, {} },
+		{ "plain",         args, program.plain, env, 0, {}, {} },
+		{ "bare launcher", { "bare_launcher", "--config", config, component }, BARE_LAUNCHER, env, 0, {}, {} },
+		{ "ombrel-run",    { "ombrel-run", "--config", config, component }, launchers.ombrel_run, env, 0, {}, {} },
 	};
+	if (!launchers.earlier.empty())
+		all.push_back({ "earlier ombrel-run", { "ombrel-run", "--config", config, component },
+		                launchers.earlier, env, 0, {}, {} });
+	if (program.without_configuration) {
+		size_t const plain = all.size();
+		all.push_back({ "plain, no configuration", { "vireon" }, program.plain, {}, plain, {}, {} });
+		all.push_back({ "bare launcher, no configuration", { "bare_launcher", component }, BARE_LAUNCHER,
+		                {}, plain, {}, {} });
+		all.push_back({ "ombrel-run, no configuration", { "ombrel-run", component },
+		                launchers.ombrel_run, {}, plain, {}, {} });
+	}
 	return all;
+}
+
+Program const *program_named(std::string const &name)
+{
+	for (Program const &p : programs)
+		if (name == p.name)
+			return &p;
+	return nullptr;
 }
 
 std::vector<char *> pointers(std::vector<std::string> &strings)
@@ -103,6 +129,9 @@ bool start(Variant &v, char const *out, long *ns = nullptr, long *faults = nullp
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
 	posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	/* a timed start's messages were seen when its output was checked */
+	if (ns)
+		posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
 	std::vector<char *> argv = pointers(v.argv), envp = pointers(v.env);
 	timespec t0, t1;
@@ -154,57 +183,28 @@ void write_json(std::vector<Variant> const &all, char const *path, int rounds)
 	fclose(f);
 }
 
-} // namespace
 
-
-int main(int argc, char **argv)
+/* the same output from every variant as from its reference, the plain program */
+bool same_outputs(std::vector<Variant> &all, std::string const &scratch)
 {
-	std::string ombrel_run = OMBREL_RUN;
-	if (argc > 1 && !strncmp(argv[1], "--ombrel-run=", 13)) {
-		ombrel_run = argv[1] + 13;
-		argc--;
-		argv++;
-	}
-	if (argc == 3 && !strcmp(argv[1], "--commands")) {
-		for (Variant const &v : variants(argv[2], ombrel_run)) {
-			printf("%s\t-i", v.name.c_str());
-			for (std::string const &e : v.env)
-				printf(" %s", quoted(e).c_str());
-			printf("\t%s", quoted(v.file).c_str());
-			for (size_t i = 1; i < v.argv.size(); i++)
-				printf(" %s", quoted(v.argv[i]).c_str());
-			printf("\n");
+	std::vector<std::string> outputs;
+	for (Variant &v : all) {
+		if (!start(v, scratch.c_str())) {
+			fprintf(stderr, "whole_start: %s failed\n", v.name.c_str());
+			return false;
 		}
-		return 0;
-	}
-	if (argc != 4) {
-		fputs("usage: whole_start [--ombrel-run=PATH] CONFIG ROUNDS OUT.json\n"
-		      "       whole_start [--ombrel-run=PATH] --commands CONFIG\n", stderr);
-		return 2;
-	}
-	int const rounds = atoi(argv[2]);
-	std::vector<Variant> all = variants(argv[1], ombrel_run);
-
-	/* the same output from every variant of each pair, the plain program's */
-	std::string const scratch = std::string(argv[3]) + ".out";
-	std::string expected[2];
-	for (size_t i = 0; i < all.size(); i++) {
-		if (!start(all[i], scratch.c_str())) {
-			fprintf(stderr, "whole_start: %s failed\n", all[i].name.c_str());
-			return 1;
-		}
-		std::string const out = read_file(scratch.c_str());
-		std::string &reference = expected[i / 3];
-		if (i % 3 == 0)
-			reference = out;
-		else if (out != reference) {
-			fprintf(stderr, "whole_start: %s's output differs from the plain program's\n",
-			        all[i].name.c_str());
-			return 1;
+		outputs.push_back(read_file(scratch.c_str()));
+		if (outputs.back() != outputs[v.reference]) {
+			fprintf(stderr, "whole_start: %s's output differs from the plain program's\n", v.name.c_str());
+			return false;
 		}
 	}
 	unlink(scratch.c_str());
+	return true;
+}
 
+bool timed_rounds(std::vector<Variant> &all, int rounds)
+{
 	std::vector<size_t> order(all.size());
 	for (size_t i = 0; i < order.size(); i++)
 		order[i] = i;
@@ -216,7 +216,7 @@ int main(int argc, char **argv)
 			long ns, faults;
 			if (!start(all[i], "/dev/null", &ns, &faults)) {
 				fprintf(stderr, "whole_start: %s failed\n", all[i].name.c_str());
-				return 1;
+				return false;
 			}
 			if (round >= 0) {
 				all[i].ns.push_back(ns);
@@ -224,6 +224,57 @@ int main(int argc, char **argv)
 			}
 		}
 	}
-	write_json(all, argv[3], rounds);
+	return true;
+}
+
+void print_commands(std::vector<Variant> const &all)
+{
+	for (Variant const &v : all) {
+		printf("%s\t-i", v.name.c_str());
+		for (std::string const &e : v.env)
+			printf(" %s", quoted(e).c_str());
+		printf("\t%s", quoted(v.file).c_str());
+		for (size_t i = 1; i < v.argv.size(); i++)
+			printf(" %s", quoted(v.argv[i]).c_str());
+		printf("\n");
+	}
+}
+
+} // namespace
+
+
+int main(int argc, char **argv)
+{
+	Launchers launchers { OMBREL_RUN, "" };
+	Program const *program = &programs[0];
+	for (; argc > 1 && !strncmp(argv[1], "--", 2) && strcmp(argv[1], "--commands"); argc--, argv++) {
+		if (!strncmp(argv[1], "--ombrel-run=", 13))
+			launchers.ombrel_run = argv[1] + 13;
+		else if (!strncmp(argv[1], "--earlier=", 10))
+			launchers.earlier = argv[1] + 10;
+		else if (!strncmp(argv[1], "--program=", 10) && program_named(argv[1] + 10))
+			program = program_named(argv[1] + 10);
+		else if (!strcmp(argv[1], "--programs")) {
+			for (Program const &p : programs)
+				printf("%s\n", p.name);
+			return 0;
+		}
+		else
+			break;
+	}
+	if (argc == 3 && !strcmp(argv[1], "--commands")) {
+		print_commands(variants(*program, argv[2], launchers));
+		return 0;
+	}
+	if (argc != 4) {
+		fputs("usage: whole_start [--program=NAME] [--ombrel-run=PATH] [--earlier=PATH] CONFIG ROUNDS OUT.json\n"
+		      "       whole_start [--program=NAME] [--ombrel-run=PATH] [--earlier=PATH] --commands CONFIG\n"
+		      "       whole_start --programs\n", stderr);
+		return 2;
+	}
+	std::vector<Variant> all = variants(*program, argv[1], launchers);
+	if (!same_outputs(all, std::string(argv[3]) + ".out") || !timed_rounds(all, atoi(argv[2])))
+		return 1;
+	write_json(all, argv[3], atoi(argv[2]));
 	return 0;
 }

@@ -7,6 +7,7 @@ REPETITIONS is the number of interleaved repetitions of every timed
 benchmark, CPU_NOTE says where the whole start ran ("on CPU 3").
 """
 
+import glob
 import json
 import os
 import platform
@@ -124,6 +125,29 @@ for suffix, what in (("", "with the configuration"), (", no configuration", "wit
                      paired_run, paired_bare, paired_run / paired_bare))
 start_ratios = "\n\n".join(ratios)
 
+# the Qt programs: each way against the plain program, paired within the rounds
+def paired_ratio(way, plain):
+    return median([a / b for a, b in zip(way["ns"], plain["ns"])])
+
+
+qt_rows = []
+qt_earlier = False
+for path in sorted(glob.glob(os.path.join(out, "start-qt-*.json"))):
+    program = json.load(open(path))
+    qt_ways = {v["name"]: v for v in program["variants"]}
+    plain = qt_ways["plain"]
+    bare, run = paired_ratio(qt_ways["bare launcher"], plain), paired_ratio(qt_ways["ombrel-run"], plain)
+    row = [os.path.basename(path)[len("start-"):-len(".json")], "%d" % program["rounds"],
+           "%.2f ms" % (median(plain["ns"]) / 1e6), "%.3f" % bare, "%.3f" % run, "%+.3f" % (run - bare)]
+    if "earlier ombrel-run" in qt_ways:
+        qt_earlier = True
+        row.append("%.3f" % paired_ratio(qt_ways["earlier ombrel-run"], plain))
+    qt_rows.append(row)
+qt_header = ["program", "rounds", "plain", "bare launcher", "ombrel-run", "ombrel-run − bare"]
+if qt_earlier:
+    qt_header.append("earlier ombrel-run")
+qt_table = table(qt_header, qt_rows) if qt_rows else "(no Qt programs: Qt's Widgets and Quick were not found)"
+
 # "WAY<TAB>KIND<TAB>VALUE" per line: instructions, page-faults, failed (SYSCALL:COUNT ...)
 breakdown = {}
 tool = "none"
@@ -179,4 +203,4 @@ sys.stdout.write(template.substitute(
     startup_table=startup_table, instructions_table=instructions_table, typical_table=typical_table,
     rounds=start["rounds"], cpu=cpu_note,
     start_table=start_table, start_ratios=start_ratios, instructions_tool=instructions_tool,
-    start_breakdown=start_breakdown, hostile_table=hostile_table))
+    start_breakdown=start_breakdown, qt_table=qt_table, hostile_table=hostile_table))

@@ -148,7 +148,7 @@ void expect_glance_agrees(char const *text, size_t size, Check_report const &rep
 				Warnings w(told, text, size, 0);
 				Locator locator(text, size);
 				Not_utf8 not_utf8 { [] { return 1ul; } };
-				tell_built_string(w, { Sub_node::ARGV, i, text, locator }, (*strings)[i],
+				tell_built_string(w, { Node_slot::ARGV, i, text, locator }, (*strings)[i],
 				                  strings == &report.environ, not_utf8);
 				FUZZ_CHECK(told.diagnostics.empty(), "a string passed over draws: %s",
 				           told.diagnostics[0].message.c_str());
@@ -179,8 +179,8 @@ std::vector<Sub_node> expect_builders_vectors(Check_report const &report, Built 
 	size_t args = 0, envs = 0;
 	std::vector<std::string> expected_log;
 	for (Sub_node const &n : sub_nodes) {
-		args += n.vector == Sub_node::ARGV;
-		envs += n.vector == Sub_node::ENVIRON;
+		args += n.vector == Node_slot::ARGV;
+		envs += n.vector == Node_slot::ENVP;
 		expected_log.insert(expected_log.end(), n.log.begin(), n.log.end());
 		FUZZ_CHECK(n.at.known(), "a sub-node without a place");
 	}

@@ -102,7 +102,7 @@ Refusal_case const refusal_cases[] = {
 	{ "component is a directory", { "/tmp" }, "", 126, "is a directory" },
 	{ "no entry point",        { NO_ENTRY_COMPONENT }, "", 126,
 	  "has no entry point Libc::Component::construct(Libc::Env&)" },
-	{ "unresolved symbol",     { UNRESOLVED_COMPONENT }, "", 126,
+	{ "unresolved symbol of an object bound now", { UNRESOLVED_COMPONENT }, "", 126,
 	  "undefined symbol: function_that_nothing_defines" },
 	{ "main not exported",     { HIDDEN_MAIN_COMPONENT }, "", 126,
 	  "hidden_main.lib.so' does not export main, which vireon.lib.so calls: "

@@ -99,3 +99,51 @@ TEST(Qt_isolate, without_the_plugin_directory_qt_finds_no_platform)
 	struct stat st;
 	EXPECT_NE(stat(image.c_str(), &st), 0);
 }
+
+
+TEST(Qt_isolate, text_is_drawn_in_the_plain_programs_font_with_the_readmes_binds_and_the_report_names_what_it_lacks)
+{
+	std::string why;
+	if (!traced_isolation_available(why))
+		GTEST_SKIP() << why;
+	std::string const fontconfig = "/usr/share/fontconfig/conf.avail";
+	std::vector<std::string> const font_dirs = { "/etc/fonts", "/usr/share/fonts", fontconfig };
+	for (std::string const &dir : font_dirs)
+		if (access(dir.c_str(), R_OK) != 0)
+			GTEST_SKIP() << dir << " is missing: no fonts to compare";
+
+	Scratch_dir const scratch("qt-isolate");
+	chmod(scratch.path.c_str(), 0700);
+	std::string const env = "QT_QPA_PLATFORM=offscreen", runtime = "XDG_RUNTIME_DIR=" + scratch.path;
+	Process_result const plain = run_process({ TEXT_PAINTER_PLAIN }, "", { env, runtime });
+	ASSERT_EQ(plain.status, 0) << plain.err;
+	ASSERT_FALSE(plain.out.empty());
+
+	std::string const plugins = plugin_directory(), report = scratch.path + "/report.txt";
+	std::string const config = scratch.write("config.xml",
+		"<config><arg value=\"paint\"/><env key=\"QT_QPA_PLATFORM\" value=\"offscreen\"/>"
+		"<env key=\"XDG_RUNTIME_DIR\" value=\"" + scratch.path + "\"/>"
+		"<env key=\"XDG_CACHE_HOME\" value=\"/tmp/cache\"/></config>");
+	auto isolated = [&] (bool with_fontconfig) {
+		std::vector<std::string> args = { OMBREL_RUN, "--isolate", "--report-missing", report,
+		                                  "--ro-bind", plugins + ":" + plugins,
+		                                  "--bind", scratch.path + ":" + scratch.path };
+		for (std::string const &dir : font_dirs)
+			if (dir != fontconfig || with_fontconfig)
+				args.insert(args.end(), { "--ro-bind", dir + ":" + dir });
+		args.insert(args.end(), { "--config", config, TEXT_PAINTER_COMPONENT });
+		return run_process(args);
+	};
+
+	/* without fontconfig's conf.avail the text is drawn, in another font, and the report says why */
+	Process_result const lacking = isolated(false);
+	ASSERT_EQ(lacking.status, 0) << lacking.err;
+	EXPECT_TRUE(lacking.out != plain.out) << "the same picture without fontconfig's configuration";
+	std::string const text = read_file(report);
+	EXPECT_NE(text.find("\n  --ro-bind " + fontconfig + ":" + fontconfig), std::string::npos) << text;
+	EXPECT_NE(text.find("\n      /etc/fonts/conf.d/"), std::string::npos) << text;
+
+	Process_result const given = isolated(true);
+	ASSERT_EQ(given.status, 0) << given.err;
+	EXPECT_TRUE(given.out == plain.out) << "the pictures differ";
+}

@@ -108,3 +108,22 @@ TEST(Qt_arguments, without_configuration_qt_sees_an_empty_environment)
 		"application file: " + launcher_path() + "\n");
 	EXPECT_EQ(r.status, 0);
 }
+
+TEST(Qt_arguments, the_missing_report_names_what_qt_asked_for_through_qgetenv)
+{
+	Scratch_dir const scratch("qt");
+	std::string const config = scratch.write("config.xml",
+		"<config><arg value=\"arguments\"/><env key=\"LANG\" value=\"C.UTF-8\"/></config>");
+	std::string const report = scratch.path + "/report.txt";
+	Process_result const r = run_process({ OMBREL_RUN, "--report-missing", report, "--config", config,
+	                                       ARGUMENTS_COMPONENT });
+	ASSERT_EQ(r.status, 0) << r.err;
+	std::ifstream in(report);
+	std::string const text((std::istreambuf_iterator<char>(in)), {});
+	/* asked by QCoreApplication's event loop, set by nobody (the example's
+	 * GREETING it reads from environ, which no call tells) */
+	EXPECT_EQ(text.find("ombrel-run: the component asked for "), 0u) << text;
+	EXPECT_NE(text.find("\n  QT_NO_GLIB\n"), std::string::npos) << text;
+	/* set by the configuration */
+	EXPECT_EQ(text.find("\n  LANG\n"), std::string::npos) << text;
+}

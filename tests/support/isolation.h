@@ -36,3 +36,15 @@ inline bool isolation_available(std::string &why)
 	}
 	return true;
 }
+
+/* the same, and strace at its fixed path, which --report-missing --isolate starts */
+inline bool traced_isolation_available(std::string &why)
+{
+	if (!isolation_available(why))
+		return false;
+	if (access("/usr/bin/strace", X_OK) != 0) {
+		why = "strace is not installed at /usr/bin/strace (Debian's package 'strace')";
+		return false;
+	}
+	return true;
+}

@@ -22,6 +22,8 @@
 #include <ombrel-run/start/config_file.h>
 #include <ombrel-run/binds/namespace_binds.h>
 #include <ombrel-run/isolate/isolate.h>
+#include <ombrel-run/report/asked_variables.h>
+#include <ombrel-run/report/missing_report.h>
 #include <ombrel-run/start/launcher_environment.h>
 #include <ombrel-run/command_line/options.h>
 #include <ombrel-run/start/sanitizer_runtime.h>
@@ -152,6 +154,8 @@ namespace {
 		 * copied by now) */
 		wipe_launcher_environment();
 
+		start_missing_report();
+
 		/* before any bind can cover the component or a library it needs */
 		std::string error;
 		Component_entry entry = nullptr;
@@ -162,6 +166,7 @@ namespace {
 			return failure(error);
 
 		Libc::Env env = has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
+		note_environment_in_place();
 		int const status = run_component(entry, env, error);
 		if (!error.empty())
 			return failure(error, status);
@@ -217,6 +222,10 @@ static int launch(int argc, char **argv)
 		if (log_fd < 0)
 			return failure("cannot open log file '" + options.log + "': " + strerror(errno));
 	}
+
+	if (!options.report_missing.empty()
+	 && !open_missing_report(options.report_missing, options.json, error))
+		return failure(error);
 
 	/* the --env entries reach the component as <env> sub-nodes after the configuration's */
 	if (!options.env.empty())

@@ -78,13 +78,10 @@ namespace {
 			return;
 		}
 
-		bool const key = slot.keys > 0, value = slot.values > 0;
-		char const *const why = !key && !value ? "no 'key' and no 'value' attribute"
-		                      : !key ? "no 'key' attribute" : "no 'value' attribute";
-		std::string hint = !key ? hint_for(node, "key", "") : "";
-		if (!value && hint.empty())
+		std::string hint = slot.keys == 0 ? hint_for(node, "key", "") : "";
+		if (slot.values == 0 && hint.empty())
 			hint = hint_for(node, "value", "");
-		w.warn(at, "<env> has " + std::string(why) + " and takes no environ slot",
+		w.warn(at, "<env> has " + std::string(why_no_slot(slot)) + " and takes no environ slot",
 		       hint.empty() ? "write <env key=\"...\" value=\"...\"/>" : hint);
 	}
 

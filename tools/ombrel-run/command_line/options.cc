@@ -8,6 +8,7 @@ char const usage_text[] =
 	"[--bind|--ro-bind SRC:DST]... [--strict] COMPONENT\n"
 	"  or:  ombrel-run --isolate [--no-network] [OPTION]... COMPONENT\n"
 	"  or:  ombrel-run --check [--json] [--isolate] --config FILE|- [--env KEY[=VALUE]]... [COMPONENT]\n"
+	"  or:  ombrel-run --report-missing FILE|- [--json] [OPTION]... COMPONENT\n"
 	"\n"
 	"Start COMPONENT, a shared object that defines main and links against\n"
 	"vireon.lib.so, the way the Ombrel framework starts a component.\n"
@@ -38,7 +39,13 @@ char const usage_text[] =
 	"                  direct sub-node with the slot it takes or why it takes none,\n"
 	"                  warnings for what is passed over in silence, argv and\n"
 	"                  environ as main receives them, and the builder's log lines\n"
-	"  --json          with --check: the same as one JSON document\n"
+	"  --json          with --check: the same as one JSON document; with\n"
+	"                  --report-missing: the report as one JSON document\n"
+	"  --report-missing FILE  when the component ends, write to FILE ('-' is\n"
+	"                  standard error; opened as for --log) every environment\n"
+	"                  variable it asked for that its environment does not set;\n"
+	"                  with --isolate also every path it tried to reach that its\n"
+	"                  view lacks, with the bind that gives it (traced by strace)\n"
 	"  --strict        refuse a configuration that draws any warning\n"
 	"  --help          show this text and exit\n"
 	"  --version       show the version and exit\n"
@@ -154,6 +161,11 @@ namespace {
 				take_file("--log", value, o.log, error);
 			return true;
 		}
+		if (option_value("--report-missing", argc, argv, i, value, error)) {
+			if (error.empty())
+				take_file("--report-missing", value, o.report_missing, error);
+			return true;
+		}
 		if (option_value("--env", argc, argv, i, value, error)) {
 			Env_option env;
 			if (error.empty() && parse_env_option(value, env, error))
@@ -176,8 +188,10 @@ namespace {
 	{
 		if (o.help || o.version)
 			return "";
-		if (o.json && !o.check)
-			return "option '--json' needs '--check'";
+		if (o.json && !o.check && o.report_missing.empty())
+			return "option '--json' needs '--check' or '--report-missing FILE'";
+		if (o.check && !o.report_missing.empty())
+			return "option '--report-missing' starts the component; '--check' starts nothing";
 		if (o.no_network && !o.isolate)
 			return "option '--no-network' needs '--isolate'";
 		if (o.check && !o.has_config)

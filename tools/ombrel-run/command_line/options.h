@@ -21,6 +21,7 @@ struct Options
 	bool              no_network = false; /* with isolate: loopback only */
 	std::string       config;          /* file, or "-" for standard input */
 	std::string       log;             /* empty or "-": standard error */
+	std::string       report_missing;  /* empty: no report; "-": standard error */
 	std::vector<Bind> binds;
 	std::vector<Env_option> env;       /* after the configuration's entries */
 	std::string       component;

@@ -22,6 +22,7 @@
 #include <ombrel-run/start/component.h>
 #include <ombrel-run/files/fd.h>
 #include <ombrel-run/isolate/isolate.h>
+#include <ombrel-run/report/isolated_report.h>
 #include <ombrel-run/isolate/isolated_view.h>
 #include <ombrel-run/isolate/shared_objects.h>
 #include <ombrel-run/isolate/system_call_filter.h>
@@ -207,6 +208,7 @@ namespace {
 		Fd                       started { };  /* a byte once the part inside runs */
 		std::string              component { };
 		int                      component_fd = -1;
+		Isolated_report          report { };   /* --report-missing: strace starts bubblewrap */
 
 		void add(std::initializer_list<std::string> more) { args.insert(args.end(), more); }
 	};
@@ -277,6 +279,21 @@ namespace {
 		return add_kernel_settings(plan);
 	}
 
+	/* --report-missing: the part notes the variables into a memory file it is handed */
+	int add_report(Options const &, Plan &plan)
+	{
+		std::string error;
+		if (!plan.report.prepare(error))
+			return failure(error);
+		if (!plan.report.on())
+			return 0;
+		if (!plan.report.pass([&] (int fd) { return plan.passed.keep(fd); }))
+			return failure(std::string("cannot hand a descriptor on: ") + strerror(errno));
+		for (std::string const &a : plan.report.hand_over())
+			plan.add({ a });
+		return 0;
+	}
+
 	/* the shared objects and the binds, each source opened once, links
 	 * followed as for any command's argument */
 	int add_view(Options const &options, Plan &plan)
@@ -324,6 +341,8 @@ namespace {
 	/* bubblewrap started with the plan, waited for: the component's status or the launcher's */
 	int start(Fd const &bwrap, Plan &plan)
 	{
+		if (plan.report.on())
+			plan.args = plan.report.traced(plan.args);
 		std::vector<char *> argv;
 		for (std::string &a : plan.args)
 			argv.push_back(a.data());
@@ -336,7 +355,8 @@ namespace {
 			return failure(std::string("cannot start bubblewrap: ") + strerror(errno));
 		if (pid == 0) {
 			plan.passed.let_through();
-			syscall(SYS_execveat, bwrap.get(), "", argv.data(), envp, AT_EMPTY_PATH);
+			syscall(SYS_execveat, plan.report.on() ? plan.report.strace_fd() : bwrap.get(), "",
+			        argv.data(), envp, AT_EMPTY_PATH);
 			static char const message[] = "ombrel-run: cannot start bubblewrap\n";
 			if (write(STDERR_FILENO, message, sizeof(message) - 1) < 0) { }
 			_exit(EXIT_LAUNCHER_FAILED);
@@ -371,12 +391,15 @@ int run_isolated(Options const &options, std::vector<char> const *config, int lo
 	Plan plan;
 	if (int const status = open_bubblewrap(bwrap))
 		return status;
-	for (auto step : { open_component, add_confinement, add_view })
+	for (auto step : { open_component, add_confinement, add_report, add_view })
 		if (int const status = step(options, plan))
 			return status;
 	if (int const status = add_part(config, log_fd, plan))
 		return status;
-	return start(bwrap, plan);
+	int const status = start(bwrap, plan);
+	if (plan.report.on())
+		plan.report.write(options.binds);
+	return status;
 }
 
 

@@ -4,6 +4,7 @@
  * it was handed, and starts the component as the launcher does.
  */
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -23,6 +24,8 @@
 #include <ombrel-run/start/component.h>
 #include <ombrel-run/start/config_file.h>
 #include <ombrel-run/isolate/isolate.h>
+#include <ombrel-run/report/asked_variables.h>
+#include <ombrel-run/report/missing_report.h>
 #include <ombrel-run/start/launcher_environment.h>
 #include <ombrel-run/start/privilege.h>
 #include <ombrel-run/start/sanitizer_runtime.h>
@@ -61,12 +64,17 @@ namespace {
 		return syscall(SYS_capset, &header, none) == 0;
 	}
 
-	/* every descriptor from 3 on closed, but 'keep' (-1: none) */
-	void close_all_but(int keep)
+	/* every descriptor from 3 on closed, but 'keep' and 'keep_too' (-1: none) */
+	void close_all_but(int keep, int keep_too)
 	{
-		if (keep > 3)
-			syscall(SYS_close_range, 3U, (unsigned)keep - 1, 0U);
-		syscall(SYS_close_range, keep >= 3 ? (unsigned)keep + 1 : 3U, ~0U, 0U);
+		unsigned from = 3;
+		for (int fd : { std::min(keep, keep_too), std::max(keep, keep_too) })
+			if (fd >= (int)from) {
+				if ((unsigned)fd > from)
+					syscall(SYS_close_range, from, (unsigned)fd - 1, 0U);
+				from = (unsigned)fd + 1;
+			}
+		syscall(SYS_close_range, from, ~0U, 0U);
 	}
 }
 
@@ -115,7 +123,7 @@ int run_isolated_part(int argc, char **argv)
 	}
 
 	/* nothing that bubblewrap or the launcher held reaches the component, but the log */
-	close_all_but(log_fd);
+	close_all_but(log_fd, take_missing_report());
 	if (log_fd >= 0) {
 		fcntl(log_fd, F_SETFD, FD_CLOEXEC);
 		Ombrel::Host::log_to(log_fd);
@@ -125,9 +133,11 @@ int run_isolated_part(int argc, char **argv)
 	wipe_launcher_environment();
 
 	Libc::Env env = config_fd >= 0 ? Libc::Env(config.data(), config.size()) : Libc::Env();
+	start_missing_report();
 	Component_entry entry = nullptr;
 	if (int const status = load_component(argv[5], entry, error))
 		return failure(error, status);
+	note_environment_in_place();
 	int const status = run_component(entry, env, error);
 	if (!error.empty())
 		return failure(error, status);

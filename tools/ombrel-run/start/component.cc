@@ -26,6 +26,12 @@ namespace {
 		return ends_with(loader_error, ": undefined symbol: main");
 	}
 
+	std::string main_not_exported(std::string const &path)
+	{
+		return "'" + path + "' does not export main, which vireon.lib.so calls: a component's "
+		       "main must be exported (vireon_add_component does it)";
+	}
+
 	/* the loader's message for a program, position-independent or not */
 	bool program_not_component(std::string const &loader_error)
 	{
@@ -67,7 +73,13 @@ int load_component(std::string const &path, Component_entry &entry, std::string 
 	/* a name without a slash is a file here, not a library to search for */
 	std::string const file = path.find('/') == std::string::npos ? "./" + path : path;
 
-	void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+	/* as a program's libraries are loaded: functions bound at their first
+	 * call unless an object asks for eager binding (DF_BIND_NOW, DF_1_NOW,
+	 * which the loader honours per object), and in the global scope, ahead
+	 * of anything loaded later, so that no later object can take over a
+	 * call the component's objects define. Lazy binding reads no file:
+	 * what is bound later comes from the objects loaded here. */
+	void *handle = dlopen(file.c_str(), RTLD_LAZY | RTLD_GLOBAL);
 	if (!handle) {
 		/* what is missing or a directory is said as a start says it; the
 		 * file is looked at only then, which spares a start a lookup */
@@ -78,8 +90,7 @@ int load_component(std::string const &path, Component_entry &entry, std::string 
 			return status;
 		error = loader_error;
 		if (unbound_main(error))
-			error = "'" + path + "' does not export main, which vireon.lib.so calls: a component's "
-			        "main must be exported (vireon_add_component does it; the loader said: " + error + ")";
+			error = main_not_exported(path) + " (the loader said: " + error + ")";
 		else if (program_not_component(error))
 			error += "; a component is a shared object, not a program: build it with "
 			         "vireon_add_component(NAME SOURCES ...) in CMake, or with "
@@ -95,6 +106,11 @@ int load_component(std::string const &path, Component_entry &entry, std::string 
 		        "which nothing in a component calls. Link vireon::vireon or use "
 		        "vireon_add_component in CMake, or give -Wl,--no-as-needed before "
 		        "-l:vireon.lib.so (as pkg-config --libs vireon does)";
+		return EXIT_NOT_LOADABLE;
+	}
+	/* bound lazily, vireon.lib.so's call of main would fail only when made */
+	if (!dlsym(handle, "main")) {
+		error = main_not_exported(path);
 		return EXIT_NOT_LOADABLE;
 	}
 	return 0;

@@ -20,9 +20,10 @@ using Component_entry = void (*)(Libc::Env &);
 int find_component(std::string const &path, struct stat &st, std::string &error);
 
 /*
- * Load the component with every symbol bound now, and with it every
- * library it needs, as the host's loader finds them: done before any
- * bind, so that no bind can choose the code that runs. 0 and 'entry', or
+ * Load the component, and with it every library it needs, as the host's
+ * loader loads a program's: done before any bind, so that no bind can
+ * choose the code that runs (what lazy binding binds later is found in
+ * the objects loaded here). 0 and 'entry', or
  * the exit status and 'error' when it cannot be started.
  */
 int load_component(std::string const &path, Component_entry &entry, std::string &error);
