@@ -123,7 +123,7 @@ static int launch(int argc, char **argv)
 		 * most a screenful of warnings */
 		Check_limits limits = options.check ? Check_limits { }
 		                                    : Check_limits { !options.env.empty(), max_run_warnings, false };
-		limits.privileged = privileged;
+		limits.privileged = secure_execution();
 		limits.vectors    = options.check || !options.env.empty();
 		Check_report report = check_configuration(file, config.data(), config.size(),
 		                                          STDERR_FILENO, limits);

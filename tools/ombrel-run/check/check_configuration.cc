@@ -410,6 +410,8 @@ namespace {
 				continue;
 
 			String_slot const slot { n.vector, n.index, n.at, locator };
+			if (arg && n.index == 0)
+				tell_program_name(c, slot, strings.whole(0, whole));
 			if (!strings.draws_no_warning(n.index))
 				tell_built_string(c, slot, strings.whole(n.index, whole), !arg, not_utf8);
 			if (arg)

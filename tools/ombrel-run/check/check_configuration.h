@@ -27,8 +27,9 @@ struct Check_limits
 	bool          builder_log    = true;  /* the lines the builder writes, in 'log': the
 	                                         * builder runs; without, argv and environ
 	                                         * come from the sub-nodes' texts */
-	bool          privileged     = false; /* the run has rights beyond its user's: variables
-	                                       * that make a process load code are told */
+	bool          privileged     = false; /* the run has rights its real user lacks (a set-uid
+	                                       * or file-capability start): variables that make
+	                                       * a process load code are told */
 	bool          vectors        = true;  /* argv and environ in the report: without the
 	                                       * builder's run they are checked in place, and
 	                                       * a start that shows neither leaves them out */
