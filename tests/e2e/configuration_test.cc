@@ -41,11 +41,17 @@ Config_case const config_cases[] = {
 
 	{ "<config>\n  <arg value=\"-v\"/>\n  <!-- c -->\n  <env key=\"LANG\" value=\"C\"/>\n</config>\n",
 	  "argc=1\nargv[0]=-v\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
-	  "environ[0]=LANG=C\nenviron[1]=null\none block\n", "" },
+	  "environ[0]=LANG=C\nenviron[1]=null\none block\n",
+	  warn + "2:3: " + "warning: argv[0] is \"-v\": the first <arg> is the program's name, which Qt and every "
+	  "option parser pass over: this option is never read; give the program's name first, as "
+	  "<arg value=\"app\"/>, and the option after it\n" },
 
 	{ "<config><arg value=\"-v\"/><arg value=\"x\"/></config>",
 	  "argc=2\nargv[0]=-v\nargv[1]=x\nargv[2]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
-	  "environ[0]=null\none block\n", "" },
+	  "environ[0]=null\none block\n",
+	  warn + "1:9: " + "warning: argv[0] is \"-v\": the first <arg> is the program's name, which Qt and every "
+	  "option parser pass over: this option is never read; give the program's name first, as "
+	  "<arg value=\"app\"/>, and the option after it\n" },
 
 	{ "<config><env key=\"A\" value=\"1\"/><env key=\"B\" value=\"two words\"/></config>",
 	  "argc=1\nargv[0]=vireon\nargv[1]=null\nargv[0] writable=yes\nenvp is environ=yes\n"
