@@ -84,7 +84,7 @@ int register_rows()
 		benchmark::RegisterBenchmark(("check/" + row).c_str(), check, text, Check_limits { })
 			->Unit(benchmark::kMillisecond);
 		benchmark::RegisterBenchmark(("run/" + row).c_str(), check, text,
-		                             Check_limits { false, 50, false, false, false })
+		                             Check_limits { false, 50 })
 			->Unit(benchmark::kMillisecond);
 	}
 	return 0;

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include <builder/populate_args_and_env.h>
@@ -18,8 +19,9 @@ void start_up(Libc::Env &env)
 	populate_args_and_env(env, argc, argv, envp);
 
 	/* writable, like every configured argument */
-	char  default_name[] = "vireon";
+	char  default_name[sizeof default_program_name];
 	char *default_argv[] = { default_name, nullptr };
+	memcpy(default_name, default_program_name, sizeof default_name);
 
 	if (argc == 0) {
 		argc = 1;

@@ -8,11 +8,9 @@
  * where the reader's does (at the root's end tag, or at a start tag whose
  * element the reader finds broken, with the rest counted as unread),
  * every place it names lies in the text, its JSON report parses, and the
- * limited check of a normal run counts the same warnings, shows the
- * first of them and, without running the builder, predicts the same
- * vectors, a start's check that keeps no vectors tells the same warnings,
- * and a string that draws no warning at a glance draws none from the
- * checks themselves. Before the run, every clean configuration of the seed corpus
+ * limited check of a normal run counts the same warnings and shows the
+ * first of them, and a string that draws no warning at a glance draws
+ * none from the checks themselves. Before the run, every clean configuration of the seed corpus
  * (clean_*) is checked to draw no warning.
  */
 
@@ -28,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include <builder/populate_args_and_env.h>
+#include <entry/startup.h>
 #include <platform/host.h>
 #include <xml/xml_node.h>
 #include <ombrel-run/check/built_string.h>
@@ -64,7 +63,7 @@ Built build(char const *text, size_t size)
 	for (int i = 0; i < argc; i++)
 		b.argv.push_back(argv[i]);
 	if (b.configured && argc == 0)
-		b.argv.push_back("vireon");
+		b.argv.push_back(default_program_name);
 	for (char **e = envp; e && *e; e++)
 		b.environ.push_back(*e);
 	b.log = take_log();
@@ -129,9 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 	Check_report const report = check_configuration("fuzz", text, size, log_capture->fd);
 	FUZZ_CHECK(take_log().empty(), "the check's builder run wrote on the component's log");
 
-	/* a normal run's limited check counts the same warnings, keeps fewer, and
-	 * takes the vectors from the sub-nodes' texts as the builder makes them */
-	Check_report const limited = check_configuration("fuzz", text, size, log_capture->fd, { false, 3, false });
+	/* a normal run's limited check counts the same warnings and keeps the first */
+	Check_report const limited = check_configuration("fuzz", text, size, log_capture->fd, { false, 3 });
 	FUZZ_CHECK(limited.status == report.status && limited.warnings() == report.warnings(),
 	           "the limited check counts %lu warnings, the full one %lu", limited.warnings(), report.warnings());
 	FUZZ_CHECK(limited.diagnostics.size() <= 3 && limited.sub_nodes.empty(), "the limits are not kept");
@@ -141,22 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 		        && shown.message == full.message && shown.hint == full.hint,
 		           "the limited check's warning %zu is not the full one's: %s", i, shown.message.c_str());
 	}
-	FUZZ_CHECK(limited.argv == report.argv && limited.environ == report.environ, "vectors differ");
-
-	/* a start's check, which keeps no vectors, checks the strings where they
-	 * are and takes each slot from what the walk tells: the same warnings */
-	Check_report const start = check_configuration("fuzz", text, size, log_capture->fd,
-	                                               { false, 3, false, false, false });
-	FUZZ_CHECK(start.status == limited.status && start.warnings() == limited.warnings()
-	        && start.diagnostics.size() == limited.diagnostics.size(),
-	           "a start's check counts %lu warnings, the limited one %lu", start.warnings(), limited.warnings());
-	for (size_t i = 0; i < start.diagnostics.size(); i++) {
-		Diagnostic const &shown = start.diagnostics[i], &full = limited.diagnostics[i];
-		FUZZ_CHECK(shown.at.line == full.at.line && shown.at.column == full.at.column
-		        && shown.message == full.message && shown.hint == full.hint,
-		           "a start's warning %zu is not the limited one's: %s", i, shown.message.c_str());
-	}
-	FUZZ_CHECK(start.argv.empty() && start.environ.empty(), "a start's check keeps vectors");
 
 	/* a string passed over at a glance is one the checks find nothing in */
 	for (C_string_list const *strings : { &report.argv, &report.environ })
@@ -194,9 +176,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 	FUZZ_CHECK(report.environ == built.environ, "environ differs from the builder's");
 	FUZZ_CHECK(report.log == built.log, "log differs from the builder's");
 
+	std::vector<Sub_node> sub_nodes;
+	report.sub_nodes.for_each(report.log, [&] (Sub_node const &n) { sub_nodes.push_back(n); });
 	size_t args = 0, envs = 0;
 	std::vector<std::string> expected_log;
-	for (Sub_node const &n : report.sub_nodes) {
+	for (Sub_node const &n : sub_nodes) {
 		args += n.vector == Sub_node::ARGV;
 		envs += n.vector == Sub_node::ENVIRON;
 		expected_log.insert(expected_log.end(), n.log.begin(), n.log.end());
@@ -220,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 		size_t const o = line_starts[at.line - 1] + at.column - 1;
 		return o < line_end ? o : ~(size_t)0;
 	};
-	for (Sub_node const &n : report.sub_nodes) {
+	for (Sub_node const &n : sub_nodes) {
 		size_t const o = offset(n.at);
 		FUZZ_CHECK(o < size && text[o] == '<', "sub-node <%s> placed at %lu:%lu, not at a '<'",
 		           n.name.c_str(), n.at.line, n.at.column);
@@ -230,12 +214,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 	Ombrel::Xml_node const root(text, size);
 	std::vector<Ombrel::Xml_node::Tag> visited;
 	root.visit_sub_nodes([&] (Ombrel::Xml_node const &n) { visited.push_back(n.start_tag()); });
-	FUZZ_CHECK(visited.size() == report.sub_nodes.size(), "%zu sub-nodes listed, the reader visits %zu",
-	           report.sub_nodes.size(), visited.size());
-	for (size_t i = 0; i < visited.size() && i < report.sub_nodes.size(); i++) {
+	FUZZ_CHECK(visited.size() == sub_nodes.size(), "%zu sub-nodes listed, the reader visits %zu",
+	           sub_nodes.size(), visited.size());
+	for (size_t i = 0; i < visited.size() && i < sub_nodes.size(); i++) {
 		Ombrel::Xml_node::Token const name = visited[i].name();
-		FUZZ_CHECK(offset(report.sub_nodes[i].at) == (size_t)(visited[i].token().start() - text)
-		           && report.sub_nodes[i].name == std::string(name.start(), name.len()),
+		FUZZ_CHECK(offset(sub_nodes[i].at) == (size_t)(visited[i].token().start() - text)
+		           && sub_nodes[i].name == std::string(name.start(), name.len()),
 		           "sub-node %zu is not the one the reader visits", i);
 	}
 

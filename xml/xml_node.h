@@ -84,6 +84,10 @@ class Ombrel::Xml_node
 		 * node's region */
 		Tag const &start_tag() const { return _tags.start_tag; }
 
+		/* the tag that ends the element: its end tag, or of an empty
+		 * element its start tag; the element ends behind it */
+		Tag const &end_tag() const { return _tags.end_tag; }
+
 		/* calls 'fn' for every attribute of the start tag, in document order */
 		template <typename FN>
 		void for_each_attribute(FN const &fn) const
@@ -218,7 +222,7 @@ class Ombrel::Xml_node
 		 * full of unclosed "<!--" linear. It lives on the operation's
 		 * stack (or in its 'Walk') and is never kept between calls.
 		 */
-		struct _Scan_hint
+		struct Scan_hint
 		{
 			char const *no_closer_from = nullptr;
 			char const *region_end     = nullptr;
@@ -241,7 +245,7 @@ class Ombrel::Xml_node
 		 * then of kind START or END only.
 		 */
 		template <typename OBSERVER = Xml_scan::No_tag_observer>
-		static void _next_tag(char const *&p, char const *end, _Scan_hint &hint,
+		static void _next_tag(char const *&p, char const *end, Scan_hint &hint,
 		                      Xml_scan::Tag_shape &tag, OBSERVER &&observer = { },
 		                      bool below_sub_nodes = false);
 
@@ -250,18 +254,18 @@ class Ombrel::Xml_node
 		 * at 'p', before 'end': at the closer's second character, after
 		 * the one-character token '-'. Null when no comment begins there.
 		 */
-		static char const *_after_comment(char const *p, char const *end, _Scan_hint &hint);
+		static char const *_after_comment(char const *p, char const *end, Scan_hint &hint);
 
 		/*
 		 * 'find_tag', handing out what the walk learns on the way when
 		 * asked: the tag found, and the position after it
 		 */
-		static Token _skip_to_tag(Token t, _Scan_hint *hint = nullptr,
+		static Token _skip_to_tag(Token t, Scan_hint *hint = nullptr,
 		                          Tag *tag = nullptr, char const **after = nullptr);
 
 		/* the walk from behind a direct sub-node's start tag to behind
 		 * its end tag, defined with the end-tag search */
-		static bool _pass_over_sub_node(char const *&p, char const *end, _Scan_hint &hint);
+		static bool _pass_over_sub_node(char const *&p, char const *end, Scan_hint &hint);
 
 		/*
 		 * The end tag that closes the element of 'start', adding the direct
@@ -269,7 +273,7 @@ class Ombrel::Xml_node
 		 * the position after the start tag; 'after', when given, receives
 		 * the position after the end tag.
 		 */
-		static Tag _search_end_tag(Tag start, int &sub_node_count, _Scan_hint *hint = nullptr,
+		static Tag _search_end_tag(Tag start, int &sub_node_count, Scan_hint *hint = nullptr,
 		                           char const *start_after = nullptr, char const **after = nullptr);
 
 		bool _inside(char const *p) const
@@ -298,7 +302,7 @@ class Ombrel::Xml_node
 		 */
 		template <typename OBSERVER = Xml_scan::No_tag_observer>
 		bool _point_at(Xml_node &node, char const *base, char const *p,
-		               _Scan_hint &hint, char const *&from, OBSERVER &&observer = { }) const;
+		               Scan_hint &hint, char const *&from, OBSERVER &&observer = { }) const;
 
 		/* the token after the start tag's name, where attributes begin */
 		Token _first_attribute_token() const { return _tags.start_tag.name().next(); }
@@ -336,7 +340,7 @@ class Ombrel::Xml_node::Walk
 
 		char const *_p;
 		char const *_end;
-		_Scan_hint  _hint { };
+		Scan_hint  _hint { };
 };
 
 /* the parts check that they are included from here */

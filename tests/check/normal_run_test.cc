@@ -1,10 +1,10 @@
 /*
- * A normal run's check runs no builder: it takes argv and environ from
- * the texts of the sub-nodes its walk meets, and a start, which shows
- * neither, checks them without keeping them. Every case: the same vectors
- * and the same warnings as --check, whose vectors are the builder's own.
+ * A normal run's check lists no sub-nodes and keeps only the first
+ * warnings: every case gives the same vectors as --check, the same
+ * count of warnings and the first of them.
  */
 
+#include <algorithm>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -47,22 +47,19 @@ TEST(Normal_run_check, predicts_the_builders_vectors_and_warnings)
 		SCOPED_TRACE(c.text);
 		Check_report const full = check_configuration("c.xml", c.text.data(), c.text.size(), quiet);
 		Check_report const run  = check_configuration("c.xml", c.text.data(), c.text.size(), quiet,
-		                                              { false, 0, false });
-		Check_report const start = check_configuration("c.xml", c.text.data(), c.text.size(), quiet,
-		                                               { false, 0, false, false, false });
+		                                              { false, 1 });
 		EXPECT_EQ(run.argv, full.argv);
 		EXPECT_EQ(run.environ, full.environ);
 		EXPECT_EQ(run.default_argv, full.default_argv);
-		EXPECT_TRUE(start.argv.empty() && start.environ.empty());
-		for (Check_report const *r : { &run, &start }) {
-			EXPECT_EQ(r->status, full.status);
-			ASSERT_EQ(r->diagnostics.size(), full.diagnostics.size());
-			for (size_t i = 0; i < r->diagnostics.size(); i++) {
-				EXPECT_EQ(r->diagnostics[i].message, full.diagnostics[i].message);
-				EXPECT_EQ(r->diagnostics[i].hint, full.diagnostics[i].hint);
-				EXPECT_EQ(r->diagnostics[i].at.line, full.diagnostics[i].at.line);
-				EXPECT_EQ(r->diagnostics[i].at.column, full.diagnostics[i].at.column);
-			}
+		EXPECT_TRUE(run.sub_nodes.empty());
+		EXPECT_EQ(run.status, full.status);
+		EXPECT_EQ(run.warnings(), full.warnings());
+		ASSERT_EQ(run.diagnostics.size(), std::min<size_t>(full.diagnostics.size(), 1));
+		for (size_t i = 0; i < run.diagnostics.size(); i++) {
+			EXPECT_EQ(run.diagnostics[i].message, full.diagnostics[i].message);
+			EXPECT_EQ(run.diagnostics[i].hint, full.diagnostics[i].hint);
+			EXPECT_EQ(run.diagnostics[i].at.line, full.diagnostics[i].at.line);
+			EXPECT_EQ(run.diagnostics[i].at.column, full.diagnostics[i].at.column);
 		}
 	}
 	close(quiet);

@@ -36,8 +36,12 @@ Env_case const env_cases[] = {
 	{ "<config><env key=\"X\" value=\"0\"/></config>", { "--env", "A=1", "--env=B=two words" }, { },
 	  "X=0\nA=1\nB=two words\n3 entries\n", "" },
 
-	/* without a configuration */
+	/* without a configuration, told as the command line's */
 	{ "", { "--env", "A=1" }, { }, "A=1\n1 entries\n", "" },
+	{ "", { "--env", "LD_PRELOAD=/none.so" }, { }, "LD_PRELOAD=/none.so\n1 entries\n",
+	  "ombrel-run: the command line: warning: environ[0] (--env) sets \"LD_PRELOAD\", which the loader "
+	  "reads only when a program starts: it does not act on the component, only on programs the component "
+	  "starts; link what the component needs (a RUNPATH finds it), or load it with dlopen\n" },
 
 	/* taken from the launcher's own environment, which gives nothing else */
 	{ "<config/>", { "--env", "VIREON_FROM_SHELL" }, { "VIREON_FROM_SHELL=from the shell", "OTHER=no" },
@@ -50,8 +54,10 @@ Env_case const env_cases[] = {
 	  "environment of ombrel-run; give a value with --env VIREON_NOT_SET_ANYWHERE=VALUE\n"
 	  "Try 'ombrel-run --help' for more information.\n", 125 },
 
-	/* repeated: both, in order */
-	{ "<config/>", { "--env", "A=1", "--env", "A=2" }, { }, "A=1\nA=2\n2 entries\n", "" },
+	/* repeated: both, in order, and told as a key set again in a configuration is */
+	{ "<config/>", { "--env", "A=1", "--env", "A=2" }, { }, "A=1\nA=2\n2 entries\n",
+	  warn + " warning: environ[1] (--env) sets \"A\" again, after environ[0] (--env): getenv returns "
+	  "the first, while env(1) and shells take the last; give the key once\n" },
 
 	/* after a configuration entry of the same key: both, and a warning at the first */
 	{ tz_config, { "--env", "TZ=UTC" }, { }, "TZ=Europe/Paris\nTZ=UTC\n2 entries\n", tz_again },
@@ -59,8 +65,12 @@ Env_case const env_cases[] = {
 	  tz_again + "ombrel-run: CONFIG: error: not started: the configuration draws warnings and "
 	  "--strict is given\n", 125 },
 
-	/* bytes as given, markup included */
-	{ "<config/>", { "--env", "K=<a b='c'/> &amp; \n" }, { }, "K=<a b='c'/> &amp; \n\n1 entries\n", "" },
+	/* bytes as given, markup included, and told as a configuration's entry is */
+	{ "<config/>", { "--env", "K=<a b='c'/> &amp; \n" }, { }, "K=<a b='c'/> &amp; \n\n1 entries\n",
+	  warn + " warning: environ[0] (--env) is \"K=<a b='c'/> &amp; \\n\": entity references arrive as "
+	  "written, not decoded; write the characters themselves\n"
+	  + warn + " warning: environ[0] (--env) is \"K=<a b='c'/> &amp; \\n\": the value ends with "
+	  "whitespace, which arrives as written; remove the whitespace from the option if it is not meant\n" },
 
 	/* after the last sub-node the builder reads: a broken one ends its walk */
 	{ "<config><env key=\"X\" value=\"0\"/><a></b><env key=\"Y\" value=\"1\"/></config>", { "--env", "A=1" }, { },
@@ -130,4 +140,32 @@ TEST(Env_option_check, predicts_what_the_component_receives)
 		                                                { "--env", "A=1", "--env", "TZ=UTC" });
 		EXPECT_TRUE(a.agrees) << printable(text) << ": " << a.why;
 	}
+}
+
+/* a normal run shows the first warnings in document order, the one about an
+ * entry --env sets again among them, whatever follows it */
+TEST(Env_option_check, a_key_set_again_is_told_before_later_warnings_of_a_normal_run)
+{
+	std::string text = tz_config.substr(0, tz_config.rfind("</config>"));
+	for (int i = 0; i < 60; i++)
+		text += "\t<Arg value=\"a\"/>\n";
+	text += "</config>\n";
+	Temp_file const file(text);
+	Process_result const r = run({ "--config", file.path, "--env", "TZ=UTC", walk_environ });
+	EXPECT_EQ(r.err.find(with_path(tz_again, file.path)), 0u) << r.err;
+	EXPECT_NE(r.err.find("warning: 11 more warnings not shown"), std::string::npos) << r.err;
+	EXPECT_EQ(r.status, 0);
+}
+
+/* what an entry does is told whoever wrote it: --check tells an --env entry
+ * as it tells the configuration's, with the option named, not a place */
+TEST(Env_option_check, an_entry_of_the_command_line_draws_what_it_would_in_the_configuration)
+{
+	Temp_file const file("<config/>\n");
+	Process_result const r = run({ "--check", "--config", file.path, "--env", "LD_PRELOAD=/lib/x.so" });
+	EXPECT_NE(r.out.find(with_path(warn + " warning: environ[0] (--env) sets \"LD_PRELOAD\", which the "
+	                               "loader reads only when a program starts", file.path)), std::string::npos)
+		<< r.out;
+	EXPECT_NE(r.out.find("1 warning\n"), std::string::npos) << r.out;
+	EXPECT_EQ(r.status, 1);
 }

@@ -75,63 +75,61 @@ namespace {
 }
 
 
-/* everything the launcher does; main adds what must hold around it */
-static int launch(int argc, char **argv)
-{
-	if (is_isolated_part(argc, argv))
-		return run_isolated_part(argc, argv);
+namespace {
 
-	std::string error;
-	Options const options = parse_options(argc, argv, error);
+	int const GO_ON = -1;
 
-	if (!error.empty()) {
-		fprintf(stderr, "ombrel-run: %s\nTry 'ombrel-run --help' for more information.\n",
-		        printable(error).c_str());
-		return EXIT_LAUNCHER_FAILED;
-	}
-	if (options.help) {
-		fputs(usage_text, stdout);
-		return written_out();
-	}
-	if (options.version) {
-		printf("ombrel-run (vireon) %s\n", OMBREL_RUN_VERSION);
-		return written_out();
+	/* the name messages give the configuration */
+	std::string config_name(Options const &options)
+	{
+		if (!options.has_config)
+			return "the command line";
+		return options.config == "-" ? "standard input" : options.config;
 	}
 
-	bool const privileged = running_privileged();
+	/* the configuration's text: GO_ON, or the status of a failure */
+	int read_configuration(Options const &options, bool privileged, std::vector<char> &config)
+	{
+		if (!options.has_config)
+			return GO_ON;
+		std::string error;
+		if (read_config(options.config, config, error, privileged))
+			return GO_ON;
+		std::string const file = config_name(options);
+		/* a JSON reader is owed its document in any case */
+		if (options.check && options.json)
+			print_json_report(Check_report::unreadable(file, error), stdout);
+		std::string const name = options.config == "-" ? file : "'" + file + "'";
+		return failure("cannot read configuration " + name + ": " + error);
+	}
 
-	/* a component built with AddressSanitizer starts with its runtime
-	 * preloaded: the launcher starts again with it, before it reads
-	 * anything the second start could not read again */
-	if (!options.check && !preload_sanitizer_runtime(options.component, argv, privileged, error))
-		return failure(error);
+	/*
+	 * What the configuration and the --env entries mean, before anything
+	 * is loaded: --check's report and status, or a start's warnings, and
+	 * GO_ON when the component may start
+	 */
+	int check(Options const &options, std::vector<char> const &config)
+	{
+		if (!options.has_config && options.env.empty())
+			return GO_ON;
 
-	/* the configuration is checked before anything is loaded */
-	std::vector<char> config;
-	if (options.has_config) {
-		std::string const file = options.config == "-" ? "standard input" : options.config;
-		if (!read_config(options.config, config, error, privileged)) {
-			std::string const name = options.config == "-" ? file : "'" + file + "'";
-			/* a JSON reader is owed its document in any case */
-			if (options.check && options.json)
-				print_json_report(Check_report::unreadable(file, error), stdout);
-			return failure("cannot read configuration " + name + ": " + error);
-		}
-
-		/* a normal run lists no sub-nodes and no strings of main (but for the
-		 * entries and places of keys --env sets again), no log lines and at
-		 * most a screenful of warnings */
-		Check_limits limits = options.check ? Check_limits { }
-		                                    : Check_limits { !options.env.empty(), max_run_warnings, false };
+		/* a normal run lists no sub-nodes and at most a screenful of warnings */
+		Check_limits limits = options.check ? Check_limits { } : Check_limits { false, max_run_warnings };
 		limits.privileged = secure_execution();
-		limits.vectors    = options.check || !options.env.empty();
-		Check_report report = check_configuration(file, config.data(), config.size(),
-		                                          STDERR_FILENO, limits);
-		if (report.status != Check_report::MALFORMED)
-			add_env_options(report, options.env, limits.max_warnings);
-		if (options.check && options.isolate && !isolated_view_lines(options, report.isolated_view, error))
-			return failure(error);
+		std::vector<std::string> from_options;
+		for (Env_option const &o : options.env)
+			from_options.push_back(o.entry());
+		static char const no_configuration[] = "<config/>";
+		std::string const file = config_name(options);
+		Check_report report = options.has_config
+			? check_configuration(file, config.data(), config.size(), STDERR_FILENO, limits, from_options)
+			: check_configuration(file, no_configuration, sizeof no_configuration - 1, STDERR_FILENO,
+			                      limits, from_options);
+
+		std::string error;
 		if (options.check) {
+			if (options.isolate && !isolated_view_lines(options, report.isolated_view, error))
+				return failure(error);
 			(options.json ? print_json_report : print_text_report)(report, stdout);
 			/* the component is looked at, never loaded */
 			if (!options.component.empty())
@@ -147,7 +145,78 @@ static int launch(int argc, char **argv)
 		if (options.strict && report.status == Check_report::WARNINGS)
 			return failure(file + ": error: not started: the configuration draws warnings "
 			               "and --strict is given");
+		return GO_ON;
 	}
+
+	/* the component, started in this process with what the check passed */
+	int start(Options const &options, std::vector<char> const &config, bool has_config, int log_fd)
+	{
+		if (log_fd >= 0)
+			Ombrel::Host::log_to(log_fd);
+
+		/* nothing of the launcher's environment reaches the component: not its
+		 * static constructors, not its /proc/PID/environ (what --env named is
+		 * copied by now) */
+		wipe_launcher_environment();
+
+		/* before any bind can cover the component or a library it needs */
+		std::string error;
+		Component_entry entry = nullptr;
+		if (int const status = load_component(options.component, entry, error))
+			return failure(error, status);
+
+		if (!enter_namespace_with_binds(options.binds, error))
+			return failure(error);
+
+		Libc::Env env = has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
+		int const status = run_component(entry, env, error);
+		if (!error.empty())
+			return failure(error, status);
+		return status;
+	}
+
+	/* the command line's own answers: help and version */
+	int answer(Options const &options)
+	{
+		if (options.help)
+			fputs(usage_text, stdout);
+		else
+			printf("ombrel-run (vireon) %s\n", OMBREL_RUN_VERSION);
+		return written_out();
+	}
+}
+
+
+/* everything the launcher does; main adds what must hold around it */
+static int launch(int argc, char **argv)
+{
+	if (is_isolated_part(argc, argv))
+		return run_isolated_part(argc, argv);
+
+	std::string error;
+	Options const options = parse_options(argc, argv, error);
+
+	if (!error.empty()) {
+		fprintf(stderr, "ombrel-run: %s\nTry 'ombrel-run --help' for more information.\n",
+		        printable(error).c_str());
+		return EXIT_LAUNCHER_FAILED;
+	}
+	if (options.help || options.version)
+		return answer(options);
+
+	bool const privileged = running_privileged();
+
+	/* a component built with AddressSanitizer starts with its runtime
+	 * preloaded: the launcher starts again with it, before it reads
+	 * anything the second start could not read again */
+	if (!options.check && !preload_sanitizer_runtime(options.component, argv, privileged, error))
+		return failure(error);
+
+	std::vector<char> config;
+	if (int const status = read_configuration(options, privileged, config); status != GO_ON)
+		return status;
+	if (int const status = check(options, config); status != GO_ON)
+		return status;
 
 	int log_fd = -1;
 	if (!options.log.empty() && options.log != "-") {
@@ -164,28 +233,7 @@ static int launch(int argc, char **argv)
 
 	if (options.isolate)
 		return run_isolated(options, has_config ? &config : nullptr, log_fd);
-
-	if (log_fd >= 0)
-		Ombrel::Host::log_to(log_fd);
-
-	/* nothing of the launcher's environment reaches the component: not its
-	 * static constructors, not its /proc/PID/environ (what --env named is
-	 * copied by now) */
-	wipe_launcher_environment();
-
-	/* before any bind can cover the component or a library it needs */
-	Component_entry entry = nullptr;
-	if (int const status = load_component(options.component, entry, error))
-		return failure(error, status);
-
-	if (!enter_namespace_with_binds(options.binds, error))
-		return failure(error);
-
-	Libc::Env env = has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
-	int const status = run_component(entry, env, error);
-	if (!error.empty())
-		return failure(error, status);
-	return status;
+	return start(options, config, has_config, log_fd);
 }
 
 

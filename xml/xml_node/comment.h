@@ -15,7 +15,7 @@
 
 /* inlined into each walk: it runs at every "<!" of the text */
 __attribute__((always_inline)) inline char const *
-Ombrel::Xml_node::_after_comment(char const *p, char const *end, _Scan_hint &hint)
+Ombrel::Xml_node::_after_comment(char const *p, char const *end, Scan_hint &hint)
 {
 	static constexpr char opener[] = "<!--";
 	static constexpr unsigned long opener_len = sizeof(opener) - 1;
@@ -56,7 +56,7 @@ inline Ombrel::Xml_node::Comment::Comment(Token t)
 	if (!t.start() || t.len() == 0)
 		return;
 
-	_Scan_hint hint { };
+	Scan_hint hint { };
 	char const *const end = t.start() + t.max_len();
 	char const *const resume = _after_comment(t.start(), end, hint);
 	if (!resume)

@@ -18,7 +18,7 @@
 /* inlined into each walk: it runs once per tag of the text */
 template <typename OBSERVER>
 __attribute__((always_inline)) inline void
-Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint,
+Ombrel::Xml_node::_next_tag(char const *&p, char const *end, Scan_hint &hint,
                             Xml_scan::Tag_shape &tag, OBSERVER &&observer,
                             bool below_sub_nodes)
 {
@@ -74,7 +74,7 @@ Ombrel::Xml_node::_next_tag(char const *&p, char const *end, _Scan_hint &hint,
 
 
 inline Ombrel::Xml_node::Token
-Ombrel::Xml_node::_skip_to_tag(Token t, _Scan_hint *hint, Tag *tag, char const **after)
+Ombrel::Xml_node::_skip_to_tag(Token t, Scan_hint *hint, Tag *tag, char const **after)
 {
 	/* a null token or one of 4 GiB and more has no successor */
 	if (!t.start() || t.max_len() >= Token::MAX_TEXT_LEN || t.len() == 0) {
@@ -83,7 +83,7 @@ Ombrel::Xml_node::_skip_to_tag(Token t, _Scan_hint *hint, Tag *tag, char const *
 		return t;
 	}
 
-	_Scan_hint  fresh { };
+	Scan_hint  fresh { };
 	char const *p = t.start();
 	char const *const end = p + t.max_len();
 	Xml_scan::Tag_shape shape;
@@ -108,7 +108,7 @@ Ombrel::Xml_node::_skip_to_tag(Token t, _Scan_hint *hint, Tag *tag, char const *
  * end tags are not compared by name.
  */
 __attribute__((noinline)) inline bool
-Ombrel::Xml_node::_pass_over_sub_node(char const *&p, char const *end, _Scan_hint &hint)
+Ombrel::Xml_node::_pass_over_sub_node(char const *&p, char const *end, Scan_hint &hint)
 {
 	using namespace Xml_scan;
 
@@ -129,7 +129,7 @@ Ombrel::Xml_node::_pass_over_sub_node(char const *&p, char const *end, _Scan_hin
 
 /* out of line: the loop over an element's content is the reader's main walk */
 __attribute__((noinline)) inline Ombrel::Xml_node::Tag
-Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, _Scan_hint *hint,
+Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, Scan_hint *hint,
                                   char const *start_after, char const **after)
 {
 	using namespace Xml_scan;
@@ -139,8 +139,8 @@ Ombrel::Xml_node::_search_end_tag(Tag start, int &sub_node_count, _Scan_hint *hi
 	if (start.kind() != Tag::START)
 		return start;
 
-	_Scan_hint fresh { };
-	_Scan_hint &h = hint ? *hint : fresh;
+	Scan_hint fresh { };
+	Scan_hint &h = hint ? *hint : fresh;
 
 	char const *const end = start.token().start() + start.token().max_len();
 	char const *p = start_after ? start_after : start.next_token().start();
@@ -209,7 +209,7 @@ inline Ombrel::Xml_node::Tags::Tags(char const *base, unsigned long max_len)
 	end_tag(Token())
 {
 	/* the tag that ends the skip is the start tag, recognised once */
-	_Scan_hint  hint { };
+	Scan_hint  hint { };
 	char const *start_after = nullptr;
 	_skip_to_tag(Token(base, max_len), &hint, &start_tag, &start_after);
 	end_tag = _search_end_tag(start_tag, sub_node_count, &hint, start_after);

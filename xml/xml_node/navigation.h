@@ -14,7 +14,7 @@
 /* inlined into the sibling walks: it runs once per sub-node */
 template <typename OBSERVER>
 __attribute__((always_inline)) inline bool Ombrel::Xml_node::_point_at(Xml_node &node, char const *base, char const *p,
-                                        _Scan_hint &hint, char const *&from,
+                                        Scan_hint &hint, char const *&from,
                                         OBSERVER &&observer) const
 {
 	/* the walk that finds the start tag also recognises it, into the
@@ -50,7 +50,7 @@ __attribute__((always_inline)) inline bool Ombrel::Xml_node::_point_at(Xml_node 
 
 inline Ombrel::Xml_node Ombrel::Xml_node::next() const
 {
-	_Scan_hint hint { };
+	Scan_hint hint { };
 	char const *from = nullptr;
 	Xml_node sibling = *this;
 
@@ -62,7 +62,7 @@ inline Ombrel::Xml_node Ombrel::Xml_node::next() const
 
 inline bool Ombrel::Xml_node::last(char const *type) const
 {
-	_Scan_hint hint { };
+	Scan_hint hint { };
 	char const *from = _end();
 	Xml_node m = *this;
 
@@ -103,7 +103,7 @@ void Ombrel::Xml_node::visit_sub_nodes(FN const &fn, OBSERVER &&observer) const
 	 * turn. The first sub-node's region begins right after the start
 	 * tag, the following ones at their own start tags.
 	 */
-	_Scan_hint hint { };
+	Scan_hint hint { };
 	char const *const first = _tags.start_tag.next_token().start();
 	char const *from = nullptr;
 	Xml_node m = *this;
@@ -121,7 +121,7 @@ void Ombrel::Xml_node::visit_self_and_following_siblings(FN const &fn, OBSERVER 
 {
 	/* the siblings lie in this node's region, which ends where the
 	 * parent's does, so the parent's walk would find the same ones */
-	_Scan_hint hint { };
+	Scan_hint hint { };
 	char const *from = _end();
 	Xml_node m = *this;
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <builder/populate_args_and_env.h>
+#include <entry/startup.h>
 #include <platform/host.h>
 
 #include <ombrel-run/check/builder_run.h>
@@ -61,7 +62,7 @@ Builder_result run_builder(char const *text, unsigned long len, int log_fd)
 	}
 	/* what the start-up gives main when no argument is configured */
 	if (argc == 0) {
-		r.argv.push_back("vireon");
+		r.argv.push_back(default_program_name);
 		r.default_argv = true;
 	}
 	return r;

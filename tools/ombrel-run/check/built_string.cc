@@ -69,7 +69,8 @@ namespace {
 		                        : space(value.front()) ? "begins" : "ends";
 		w.warn(slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry), ": the value ", where,
 		                           " with whitespace, which arrives as written" }),
-		       "remove the whitespace inside the quotes of 'value' if it is not meant");
+		       slot.from_option ? "remove the whitespace from the option if it is not meant"
+		                        : "remove the whitespace inside the quotes of 'value' if it is not meant");
 	}
 
 	void tell_habits(Warnings &w, String_slot const &slot, std::string_view entry,

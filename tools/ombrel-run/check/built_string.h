@@ -23,9 +23,14 @@ struct String_slot
 	unsigned long    index;
 	char const      *at;        /* the '<' of the sub-node's start tag */
 	Locator         &locator;   /* of the text, asked in document order */
+	bool             from_option = false;  /* an --env entry, which has no place */
 
-	std::string name()  const { return Sub_node::slot(vector, index); }
-	Place       place() const { return locator.at(at); }
+	std::string name() const
+	{
+		return Sub_node::slot(vector, index) + (from_option ? " (--env)" : "");
+	}
+
+	Place place() const { return from_option ? Place { } : locator.at(at); }
 };
 
 /*

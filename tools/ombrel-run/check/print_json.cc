@@ -168,10 +168,10 @@ namespace {
 		j.end_array();
 	}
 
-	void sub_nodes(Json_stream &j, Sub_node_list const &nodes)
+	void sub_nodes(Json_stream &j, Sub_node_list const &nodes, std::vector<std::string> const &log)
 	{
 		j.begin_array();
-		for (Sub_node const &n : nodes) {
+		nodes.for_each(log, [&] (Sub_node const &n) {
 			j.begin_object();
 			j.key("name").string(n.name);
 			j.key("place"); place(j, n.at);
@@ -183,7 +183,7 @@ namespace {
 				j.string(line);
 			j.end_array();
 			j.end_object();
-		}
+		});
 		j.end_array();
 	}
 
@@ -217,7 +217,7 @@ void print_json_report(Check_report const &report, FILE *out)
 		j.key("place"); place(j, report.root_at);
 		j.end_object();
 
-		j.key("sub_nodes"); sub_nodes(j, report.sub_nodes);
+		j.key("sub_nodes"); sub_nodes(j, report.sub_nodes, report.log);
 
 		j.key("walk").begin_object();
 		j.key("complete").boolean(report.walk_complete);

@@ -57,13 +57,13 @@ void print_text_report(Check_report const &report, FILE *out)
 	std::string const &f = report.file;
 	fprintf(out, "%s<%s> is the configuration\n", located(f, report.root_at).c_str(),
 	        report.root.c_str());
-	for (Sub_node const &n : report.sub_nodes) {
+	report.sub_nodes.for_each(report.log, [&] (Sub_node const &n) {
 		if (n.vector != Sub_node::NONE)
 			fprintf(out, "%s<%s> takes %s\n", located(f, n.at).c_str(), n.name.c_str(), n.slot().c_str());
 		else
 			fprintf(out, "%s<%s> takes no slot: %s\n", located(f, n.at).c_str(), n.name.c_str(),
 			        n.why);
-	}
+	});
 	if (report.walk_complete)
 		fprintf(out, "%sthe sub-nodes end here\n", located(f, report.walk_end).c_str());
 	else

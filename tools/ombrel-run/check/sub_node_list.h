@@ -1,16 +1,17 @@
 #pragma once
 
 /*
- * The direct sub-nodes of the configuration as the walk meets them, five
- * bytes each: where its start tag begins and what it takes. A text can
- * hold a sub-node every few bytes, so what else a report shows of one
- * (its name, place, slot index and the builder's lines for it) is read
- * again from the text when it is asked for, in one pass when asked for in
- * document order.
+ * The direct sub-nodes of the configuration as the walk meets them: where
+ * each start tag begins and the slot the builder's rule gives it
+ * ('Node_slot'). What a report shows of one is derived from these: its
+ * name and place, read again from the text, the slot's index, why it
+ * takes none, and its share of the lines the builder wrote.
  */
 
-#include <cstdint>
+#include <string>
 #include <vector>
+
+#include <builder/node_slot.h>
 
 #include <ombrel-run/check/place.h>
 #include <ombrel-run/check/sub_node.h>
@@ -19,28 +20,30 @@ class Sub_node_list
 {
 	public:
 
-		/* the slot taken, or why none is */
-		enum Kind : uint8_t { ARG, ENV, OTHER, ARG_WITHOUT_VALUE, ENV_WITHOUT_KEY_AND_VALUE,
-		                      ENV_WITHOUT_KEY, ENV_WITHOUT_VALUE };
-
-		/* what is kept of one sub-node: the '<' of its start tag, its kind
-		 * and its slot's index among those of its vector */
+		/* what is kept of one sub-node */
 		struct Entry
 		{
-			char const      *at;
-			Kind             kind;
-			Sub_node::Vector vector;
-			unsigned long    index;
+			char const *at;     /* the '<' of its start tag */
+			Node_slot   slot;
 		};
 
-		/* the sub-nodes in document order, each as it is kept */
+		/* one sub-node as the walk in document order gives it */
+		struct Slotted
+		{
+			Entry const     &entry;
+			Sub_node::Vector vector;
+			unsigned long    index;   /* among the slots of its vector */
+		};
+
+		/* the sub-nodes in document order, with their slots counted */
 		class Walk
 		{
 			private:
 
 				Sub_node_list const &_list;
-				size_t               _next  = 0;
-				unsigned long        _args  = 0, _envs = 0;
+				size_t               _next = 0;
+				unsigned long        _args = 0, _envs = 0;
+				size_t               _log  = 0;   /* the builder's lines given out */
 
 			public:
 
@@ -48,31 +51,11 @@ class Sub_node_list
 
 				bool done() const { return _next >= _list.size(); }
 
-				Entry next();
-		};
+				Slotted next();
 
-		class Iterator
-		{
-			private:
-
-				Sub_node_list const *_list;
-				Walk                 _walk;
-				Locator              _locator;
-				Entry                _entry { };
-				size_t               _at;
-
-				void _read() { if (_at < _list->size()) _entry = _walk.next(); }
-
-			public:
-
-				Iterator(Sub_node_list const &list, size_t at)
-				: _list(&list), _walk(list), _locator(list._text, list._len), _at(at) { _read(); }
-
-				Sub_node operator*() { return _list->node(_entry, _locator.at(_entry.at)); }
-
-				Iterator &operator++() { _at++; _read(); return *this; }
-
-				bool operator!=(Iterator const &other) const { return _at != other._at; }
+				/* the whole sub-node 'next' gave, placed at 'at', with its
+				 * share of 'log', the builder's lines in the order written */
+				Sub_node node(Slotted const &s, Place at, std::vector<std::string> const &log);
 		};
 
 	private:
@@ -80,34 +63,29 @@ class Sub_node_list
 		char const   *_text = nullptr;
 		unsigned long _len  = 0;
 
-		/* in two arrays, so that an entry takes no padding */
-		std::vector<uint32_t> _offsets { };
-		std::vector<Kind>     _kinds   { };
-
-		bool _builder_lines = true;
+		std::vector<Entry> _entries { };
 
 	public:
 
 		Sub_node_list() = default;
 
 		/* for the sub-nodes of 'text', which outlives the list */
-		Sub_node_list(char const *text, unsigned long len);
+		Sub_node_list(char const *text, unsigned long len) : _text(text), _len(len) { }
 
-		void add(char const *at, Kind kind);
+		void add(char const *at, Node_slot const &slot) { _entries.push_back({ at, slot }); }
 
-		/* the builder writes its lines only while it fills the vectors,
-		 * which it does not when nothing takes a slot */
-		void without_builder_lines() { _builder_lines = false; }
+		size_t size()  const { return _entries.size(); }
+		bool   empty() const { return _entries.empty(); }
 
-		size_t size()  const { return _offsets.size(); }
-		bool   empty() const { return _offsets.empty(); }
-
-		/* the whole sub-node of 'entry', placed at 'at' */
-		Sub_node node(Entry const &entry, Place at) const;
-
-		Iterator begin() const { return Iterator(*this, 0); }
-		Iterator end()   const { return Iterator(*this, size()); }
-
-		/* one sub-node, read from the start: for tests, not for a walk */
-		Sub_node operator[](size_t i) const;
+		/* call 'fn' with every sub-node in document order, read again from
+		 * the text, with its share of 'log' */
+		template <typename FN>
+		void for_each(std::vector<std::string> const &log, FN const &fn) const
+		{
+			Locator locator(_text, _len);
+			for (Walk walk(*this); !walk.done(); ) {
+				Slotted const s = walk.next();
+				fn(walk.node(s, locator.at(s.entry.at), log));
+			}
+		}
 };

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <ombrel-run/check/check_report.h>
 
 struct Env_option
 {
@@ -37,12 +36,3 @@ bool parse_env_option(std::string const &argument, Env_option &option, std::stri
  */
 std::vector<char> with_env_options(char const *text, unsigned long len,
                                    std::vector<Env_option> const &options);
-
-/*
- * The options in the check's report: their entries after the
- * configuration's in 'environ', and a warning, at the configuration's
- * entry, for a key the configuration sets already (getenv returns the
- * first). Warnings beyond 'max_warnings' (0: no limit) are counted only.
- */
-void add_env_options(Check_report &report, std::vector<Env_option> const &options,
-                     unsigned long max_warnings);

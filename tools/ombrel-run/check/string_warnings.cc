@@ -1,0 +1,150 @@
+#include <algorithm>
+
+#include <ombrel-run/check/built_string.h>
+#include <ombrel-run/check/escape.h>
+#include <ombrel-run/check/key_places.h>
+#include <ombrel-run/check/loader_variables.h>
+#include <ombrel-run/check/message.h>
+#include <ombrel-run/check/string_warnings.h>
+
+namespace {
+
+	/* the environment entries as 'Key_places' reads them */
+	struct Keys
+	{
+		C_string_list const &list;
+
+		size_t size() const { return list.size(); }
+
+		std::string_view key(size_t i) const { return list[i].substr(0, list[i].find('=')); }
+	};
+
+	/* an environment key set again by the sub-node at 'at', first by the one at 'first' */
+	struct Key_again
+	{
+		char const *at, *first;
+		size_t      index;     /* of the entry */
+	};
+
+	/*
+	 * The keys set again, each the last warning of its sub-node's, so told
+	 * after the other warnings of the strings: the first places are found
+	 * in one pass in document order, and only for these
+	 */
+	void tell_keys_set_again(Warnings &w, std::vector<Key_again> const &again, Keys const &keys,
+	                         char const *text, unsigned long len)
+	{
+		if (again.empty())
+			return;
+		std::vector<char const *> firsts;
+		for (Key_again const &a : again)
+			firsts.push_back(a.first);
+		std::sort(firsts.begin(), firsts.end());
+		firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+		std::vector<Place> first_places;
+		Locator locator(text, len);
+		for (char const *first : firsts)
+			first_places.push_back(locator.at(first));
+
+		Locator here(text, len);
+		for (Key_again const &a : again) {
+			size_t const f = (size_t)(std::lower_bound(firsts.begin(), firsts.end(), a.first) - firsts.begin());
+			w.warn(here.at(a.at), cat({ "the key ", quoted(keys.key(a.index)), " is set again, first at ",
+			                            place_text(first_places[f]), ": getenv returns the first, while "
+			                            "env(1) and shells take the last" }));
+		}
+	}
+
+	/* the strings that are not UTF-8, counted only when one is found */
+	Not_utf8 not_utf8_among(C_string_list const &argv, C_string_list const &environ)
+	{
+		return { [a = &argv, e = &environ] {
+			unsigned long n = 0;
+			for (C_string_list const *strings : { a, e })
+				for (size_t i = 0; i < strings->size(); i++)
+					n += !valid_utf8((*strings)[i]);
+			return n; } };
+	}
+
+	/*
+	 * The entries of the command line: what they do is told as of the
+	 * configuration's; a key the configuration sets already is told at
+	 * the configuration's entry, which getenv finds first
+	 */
+	void check_options(Warnings &w, Sub_node_list const &nodes, C_string_list const &environ,
+	                   unsigned long from_options, Not_utf8 &not_utf8, Locator &locator)
+	{
+		size_t const configured = environ.size() - from_options;
+		Keys const keys { environ };
+		for (size_t i = configured; i < environ.size(); i++) {
+			String_slot const slot { Sub_node::ENVIRON, i, nullptr, locator, true };
+			std::string_view const entry = environ[i], key = keys.key(i);
+			if (!draws_no_warning(entry))
+				tell_built_string(w, slot, entry, true, not_utf8);
+			tell_code_loading_variable(w, slot, key, false);
+
+			size_t first = 0;
+			while (first < i && keys.key(first) != key)
+				first++;
+			if (first == i)
+				continue;
+			if (first >= configured) {
+				w.warn(slot.place(), cat({ slot.name(), " sets ", quoted(key), " again, after environ[",
+				                           std::to_string(first), "] (--env): getenv returns the first, "
+				                           "while env(1) and shells take the last" }), "give the key once");
+				continue;
+			}
+			Place at { };
+			for (Sub_node_list::Walk walk(nodes); !walk.done(); ) {
+				Sub_node_list::Slotted const s = walk.next();
+				if (s.vector == Sub_node::ENVIRON && s.index == first) {
+					at = locator.at(s.entry.at);
+					break;
+				}
+			}
+			w.warn(at, cat({ "environ[", std::to_string(first), "] sets ", quoted(key), ", which --env ",
+			                 quoted(entry), " sets again after it, and getenv returns the first" }),
+			       "leave the key out of the configuration for --env to set it");
+		}
+	}
+}
+
+
+void check_strings(Warnings &w, Sub_node_list const &nodes, C_string_list const &argv,
+                   C_string_list const &environ, unsigned long from_options,
+                   char const *text, unsigned long len, bool privileged)
+{
+	Keys const keys { environ };
+	Key_places places(keys, text);
+	std::vector<Key_again> again;
+	Not_utf8 not_utf8 = not_utf8_among(argv, environ);
+	Locator locator(text, len);
+	size_t const configured = environ.size() - from_options;
+	for (Sub_node_list::Walk walk(nodes); !walk.done(); ) {
+		Sub_node_list::Slotted const n = walk.next();
+		if (n.vector == Sub_node::NONE)
+			continue;
+		bool const arg = n.vector == Sub_node::ARGV;
+		C_string_list const &strings = arg ? argv : environ;
+		if (n.index >= (arg ? strings.size() : configured))
+			continue;
+
+		String_slot const slot { n.vector, n.index, n.entry.at, locator };
+		std::string_view const entry = strings[n.index];
+		if (arg && n.index == 0)
+			tell_program_name(w, slot, entry);
+		if (!draws_no_warning(entry))
+			tell_built_string(w, slot, entry, !arg, not_utf8);
+		if (arg)
+			continue;
+
+		std::string_view const key = keys.key(n.index);
+		tell_code_loading_variable(w, slot, key, privileged);
+		if (key.empty())
+			w.warn(slot.place(), cat({ slot.name(), " is ", quoted(entry), ": its key is empty" }));
+		else if (char const *const first = places.first(n.index, n.entry.at))
+			again.push_back({ n.entry.at, first, n.index });
+	}
+	tell_keys_set_again(w, again, keys, text, len);
+	check_options(w, nodes, environ, from_options, not_utf8, locator);
+}
