@@ -6,6 +6,7 @@
 #include <xml/xml_node.h>
 
 #include <ombrel-run/check/escape.h>
+#include <ombrel-run/check/meant_otherwise.h>
 #include <ombrel-run/check/message.h>
 #include <ombrel-run/check/passed_over.h>
 #include <ombrel-run/check/tag_at.h>
@@ -174,7 +175,15 @@ Between_sub_nodes::Between_sub_nodes(Warnings &c, std::string const &root)
 
 void Between_sub_nodes::text(char const *from, char const *to)
 {
-	if (char const *at = _teller.text(from, to))
+	char const *const at = _teller.text(from, to);
+	if (!at)
+		return;
+	bool const element_follows = to + 1 < _c.end && *to == '<'
+	                          && Ombrel::Xml_char::identifier_start((unsigned char)to[1]);
+	Told_instead const meant = comment_attempt(std::string_view(at, (size_t)(to - at)), element_follows);
+	if (!meant.message.empty())
+		_c.warn(at, meant.message, meant.hint);
+	else
 		_c.warn(at, "text inside <" + _root + "> is passed over: only <arg> and <env> "
 		            "elements are read");
 }

@@ -3,6 +3,7 @@
 
 #include <ombrel-run/check/element_problem.h>
 #include <ombrel-run/check/escape.h>
+#include <ombrel-run/check/meant_otherwise.h>
 #include <ombrel-run/check/message.h>
 #include <ombrel-run/check/near_miss.h>
 #include <ombrel-run/check/sub_node_walk.h>
@@ -49,6 +50,11 @@ namespace {
 	/* an element that is neither <arg> nor <env>, whose name is near one */
 	void check_other(Warnings &w, std::string_view name, Xml_node const &node, char const *at)
 	{
+		if (std::string_view const local = prefixed_sub_node(name); !local.empty()) {
+			w.warn(at, cat({ "<", name, "> takes no slot: the reader knows no namespaces, so its name is '",
+			                 name, "', not '", local, "'" }), cat({ "write <", local, "> without the prefix" }));
+			return;
+		}
 		char const *const meant = near_miss(name, { "arg", "env" });
 		if (!meant)
 			return;
@@ -64,6 +70,16 @@ namespace {
 			       cat({ "did you mean <", meant, ">?" }));
 	}
 
+	/* <arg>--fullscreen</arg>: the value written as the element's text */
+	Told_instead value_in_content(Xml_node const &node, std::string_view name, Node_slot const &slot)
+	{
+		Tag const &start = node.start_tag();
+		if (start.kind() != Tag::START || slot.values > 0)
+			return { };
+		char const *const from = start.next_token().start(), *const to = node.end_tag().token().start();
+		return value_as_content(name, joined(node, "key"), std::string_view(from, (size_t)(to - from)));
+	}
+
 	/* why a sub-node takes no slot, and what its attributes show */
 	void check_slotless(Warnings &w, std::string_view name, Node_slot const &slot,
 	                    Xml_node const &node, char const *at)
@@ -72,9 +88,11 @@ namespace {
 			check_other(w, name, node, at);
 			return;
 		}
+		Told_instead const content = value_in_content(node, name, slot);
+		std::string const unread = content.message.empty() ? "" : ": " + content.message;
 		if (slot.type == Node_slot::ARG) {
-			w.warn(at, "<arg> has no 'value' attribute and takes no argv slot",
-			       hint_for(node, "value", "write <arg value=\"...\"/>"));
+			w.warn(at, "<arg> has no 'value' attribute and takes no argv slot" + unread,
+			       !content.hint.empty() ? content.hint : hint_for(node, "value", "write <arg value=\"...\"/>"));
 			return;
 		}
 
@@ -82,9 +100,13 @@ namespace {
 		char const *const why = !key && !value ? "no 'key' and no 'value' attribute"
 		                      : !key ? "no 'key' attribute" : "no 'value' attribute";
 		std::string hint = !key ? hint_for(node, "key", "") : "";
+		std::string const pair = key && !value ? joined(node, "key") : "";
+		if (pair.find('=') != std::string::npos)
+			hint = cat({ "split it into key and value: <env key=", quoted(pair.substr(0, pair.find('='))),
+			             " value=", quoted(pair.substr(pair.find('=') + 1)), "/>" });
 		if (!value && hint.empty())
-			hint = hint_for(node, "value", "");
-		w.warn(at, "<env> has " + std::string(why) + " and takes no environ slot",
+			hint = !content.hint.empty() ? content.hint : hint_for(node, "value", "");
+		w.warn(at, "<env> has " + std::string(why) + " and takes no environ slot" + unread,
 		       hint.empty() ? "write <env key=\"...\" value=\"...\"/>" : hint);
 	}
 
@@ -105,7 +127,8 @@ namespace {
 				std::string const key = joined(node, "key");
 				if (key.find('=') != std::string::npos)
 					w.warn(at, "the key " + quoted(key) + " holds '=': the variable is named "
-					           + quoted(key.substr(0, key.find('='))));
+					           + quoted(key.substr(0, key.find('='))),
+					       "give the name alone in 'key' and the rest in 'value'");
 			}
 			return;
 		case Node_slot::NONE:
@@ -124,6 +147,10 @@ Root check_root(Warnings &w, Xml_node const &node, char const *text)
 	w.report.root    = name_of(start);
 	w.report.root_at = w.locator.at(root.at);
 	tell_before_root(w, text, root.at);
+	if (sub_node_as_root(w.report.root))
+		w.warn(root.at, cat({ "the configuration element is this <", w.report.root, "> itself, so it is "
+		                      "no sub-node of one and takes no slot" }),
+		       cat({ "put it inside a configuration element: <config><", w.report.root, " .../></config>" }));
 	return root;
 }
 

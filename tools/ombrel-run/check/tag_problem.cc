@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include <xml/scan.h>
 
 #include <ombrel-run/check/escape.h>
@@ -59,8 +61,14 @@ namespace {
 			                     "write " + attribute + "=\"...\"" };
 
 		r = Xml_scan::skip_whitespace(r + 1, end);
-		if (r < end && *r == '\'')
-			return { r, tag, cat({ "the value of '", attribute, "' is in single quotes" }), quote_hint };
+		if (r < end && *r == '\'') {
+			char const *const close = (char const *)memchr(r + 1, '\'', (size_t)(end - r - 1));
+			bool const holds_quote = close && memchr(r + 1, '"', (size_t)(close - r - 1));
+			return { r, tag, cat({ "the value of '", attribute, "' is in single quotes" }),
+			         holds_quote ? "values need double quotes, and a value cannot contain '\"', which "
+			                       "would end it: leave it out, or pass the text in another way"
+			                     : quote_hint };
+		}
 		if (r == end || *r != '"') {
 			if (r < end && (*r == '\r' || *r == 0))
 				return unexpected(r, end, tag, "");
