@@ -43,6 +43,8 @@ Name_case const name_cases[] = {
 	  "ombrel-run: cannot open log file 'no-dir/ESCAPED'" },
 	{ "bind_source",  { "--bind", "EVIL:/vireon-names/x", "COMPONENT" }, nullptr, 125, "ESCAPED" },
 	{ "component",    { "./EVIL" }, nullptr, 127, "ombrel-run: './ESCAPED': No such file or directory" },
+	{ "isolated_component", { "--isolate", "./EVIL" }, nullptr, 127,
+	  "ombrel-run: './ESCAPED': No such file or directory" },
 	{ "option",       { "--EVIL", "COMPONENT" }, nullptr, 125, "ombrel-run: unknown option '--ESCAPED'" },
 };
 

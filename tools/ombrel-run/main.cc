@@ -14,7 +14,8 @@
 #include <platform/host.h>
 
 #include <ombrel-run/check/check_configuration.h>
-#include <ombrel-run/check/escape.h>
+#include <ombrel-run/files/escape.h>
+#include <ombrel-run/files/failure.h>
 #include <ombrel-run/check/print_report.h>
 #include <ombrel-run/start/component.h>
 #include <ombrel-run/start/component_file.h>
@@ -35,14 +36,6 @@
 namespace {
 
 	unsigned long const max_run_warnings = 50;
-
-	/* the message's names (files, paths, options) may hold any byte: none
-	 * may end the line or reach the terminal as a control code */
-	int failure(std::string const &message, int status = EXIT_LAUNCHER_FAILED)
-	{
-		fprintf(stderr, "ombrel-run: %s\n", printable(message).c_str());
-		return status;
-	}
 
 	/* 0 when all that was printed reached standard output (a full disk
 	 * or a closed pipe would otherwise pass in silence) */

@@ -5,7 +5,7 @@
 
 #include <ombrel-run/check/built_string.h>
 #include <ombrel-run/check/command_line_habits.h>
-#include <ombrel-run/check/escape.h>
+#include <ombrel-run/files/escape.h>
 #include <ombrel-run/check/message.h>
 
 namespace {

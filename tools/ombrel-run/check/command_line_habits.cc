@@ -1,7 +1,7 @@
 #include <cctype>
 
 #include <ombrel-run/check/command_line_habits.h>
-#include <ombrel-run/check/escape.h>
+#include <ombrel-run/files/escape.h>
 #include <ombrel-run/check/look_alikes.h>
 #include <ombrel-run/check/message.h>
 

@@ -1,4 +1,4 @@
-#include <ombrel-run/check/escape.h>
+#include <ombrel-run/files/escape.h>
 #include <ombrel-run/check/loader_variables.h>
 #include <ombrel-run/check/message.h>
 

@@ -5,8 +5,8 @@
 
 #include <xml/xml_node.h>
 
-#include <ombrel-run/check/escape.h>
 #include <ombrel-run/check/meant_otherwise.h>
+#include <ombrel-run/files/escape.h>
 #include <ombrel-run/check/message.h>
 #include <ombrel-run/check/passed_over.h>
 #include <ombrel-run/check/tag_at.h>

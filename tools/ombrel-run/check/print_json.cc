@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <ombrel-run/check/escape.h>
+#include <ombrel-run/files/escape.h>
 #include <ombrel-run/check/print_report.h>
 
 namespace {

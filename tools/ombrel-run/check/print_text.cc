@@ -1,4 +1,4 @@
-#include <ombrel-run/check/escape.h>
+#include <ombrel-run/files/escape.h>
 #include <ombrel-run/check/print_report.h>
 
 namespace {

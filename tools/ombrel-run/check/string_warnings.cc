@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include <ombrel-run/check/built_string.h>
-#include <ombrel-run/check/escape.h>
+#include <ombrel-run/files/escape.h>
 #include <ombrel-run/check/key_places.h>
 #include <ombrel-run/check/loader_variables.h>
 #include <ombrel-run/check/message.h>

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include <ombrel-run/check/element_problem.h>
-#include <ombrel-run/check/escape.h>
 #include <ombrel-run/check/meant_otherwise.h>
+#include <ombrel-run/files/escape.h>
 #include <ombrel-run/check/message.h>
 #include <ombrel-run/check/near_miss.h>
 #include <ombrel-run/check/sub_node_walk.h>

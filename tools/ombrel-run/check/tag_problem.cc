@@ -2,8 +2,8 @@
 
 #include <xml/scan.h>
 
-#include <ombrel-run/check/escape.h>
 #include <ombrel-run/check/look_alikes.h>
+#include <ombrel-run/files/escape.h>
 #include <ombrel-run/check/message.h>
 #include <ombrel-run/check/tag_problem.h>
 

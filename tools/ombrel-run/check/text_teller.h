@@ -38,12 +38,28 @@ struct Text_teller
 		return at;
 	}
 
-	/* the markup at 'at' runs to its first '>' */
+	/*
+	 * The markup at 'at' runs to its first '>' outside quotes, as long as
+	 * no '<' comes first, which no value holds and where the next markup
+	 * begins; else to its first '>'. Each stretch between two '<' is
+	 * searched once.
+	 */
 	void markup_at(char const *at, char const *end)
 	{
 		/* still inside the last one: its '>' was searched already */
 		if (quiet_until && at < quiet_until)
 			return;
+		char quote = 0;
+		for (char const *p = at + 1; p < end && *p != '<'; p++) {
+			if (quote)
+				quote = *p == quote ? 0 : quote;
+			else if (*p == '"' || *p == '\'')
+				quote = *p;
+			else if (*p == '>') {
+				quiet_until = p + 1;
+				return;
+			}
+		}
 		char const *close = (char const *)memchr(at, '>', (size_t)(end - at));
 		quiet_until = close ? close + 1 : end;
 	}

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ombrel-run/files/failure.h>
 #include <ombrel-run/start/component.h>
 #include <ombrel-run/files/fd.h>
 #include <ombrel-run/isolate/isolate.h>
@@ -22,12 +23,6 @@
 #include <ombrel-run/isolate/shared_objects.h>
 
 namespace {
-
-	int failure(std::string const &message, int status = EXIT_LAUNCHER_FAILED)
-	{
-		fprintf(stderr, "ombrel-run: %s\n", message.c_str());
-		return status;
-	}
 
 	/* descriptors bubblewrap inherits, and nothing else: each is opened
 	 * close-on-exec and let through in the child that runs bubblewrap */

@@ -19,6 +19,7 @@
 
 #include <platform/host.h>
 
+#include <ombrel-run/files/failure.h>
 #include <ombrel-run/start/component.h>
 #include <ombrel-run/start/config_file.h>
 #include <ombrel-run/isolate/isolate.h>
@@ -29,12 +30,6 @@
 namespace {
 
 	char const part_option[] = "--isolated-part";
-
-	int failure(std::string const &message, int status = EXIT_LAUNCHER_FAILED)
-	{
-		fprintf(stderr, "ombrel-run: %s\n", message.c_str());
-		return status;
-	}
 
 	/* a descriptor number as the launcher wrote it, -1 for none; false when it is none of these */
 	bool descriptor(char const *text, int &fd)

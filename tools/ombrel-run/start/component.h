@@ -7,8 +7,7 @@
 
 #include <platform/libc_env.h>
 
-/* exit statuses after the conventions of env(1) */
-enum Exit_status { EXIT_LAUNCHER_FAILED = 125, EXIT_NOT_LOADABLE = 126, EXIT_NOT_FOUND = 127 };
+#include <ombrel-run/files/failure.h>
 
 /* a loaded component's entry point, Libc::Component::construct(Libc::Env&) */
 using Component_entry = void (*)(Libc::Env &);

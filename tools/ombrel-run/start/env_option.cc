@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string>
 
-#include <ombrel-run/check/escape.h>
+#include <ombrel-run/files/escape.h>
 #include <ombrel-run/start/env_option.h>
 
 #include <xml/xml_node.h>

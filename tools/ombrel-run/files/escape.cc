@@ -1,4 +1,4 @@
-#include <ombrel-run/check/escape.h>
+#include <ombrel-run/files/escape.h>
 
 namespace { char const digits[] = "0123456789abcdef"; }
 
