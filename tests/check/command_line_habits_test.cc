@@ -79,7 +79,7 @@ TEST(Command_line_habits, each_is_told_once_and_real_values_are_not)
 {
 	for (Case const &c : cases) {
 		SCOPED_TRACE(c.value);
-		std::vector<Habit> const found = command_line_habits({ c.value, c.environment, "K" });
+		std::vector<Finding> const found = command_line_habits({ c.value, c.environment, "K" });
 		if (!*c.told) {
 			EXPECT_TRUE(found.empty()) << found[0].what;
 			continue;

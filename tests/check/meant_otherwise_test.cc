@@ -55,12 +55,12 @@ TEST(Meant_otherwise, an_attempt_at_a_comment_is_told_as_such)
 {
 	for (Attempt const &a : attempts) {
 		SCOPED_TRACE(a.text);
-		Told_instead const t = comment_attempt(a.text, a.element_follows);
+		Finding const t = comment_attempt(a.text, a.element_follows);
 		if (!*a.told) {
-			EXPECT_EQ(t.message, "");
+			EXPECT_EQ(t.what, "");
 			continue;
 		}
-		EXPECT_EQ(t.message.rfind(a.told, 0), 0u) << t.message;
+		EXPECT_EQ(t.what.rfind(a.told, 0), 0u) << t.what;
 		EXPECT_NE(t.hint, "");
 	}
 }
@@ -69,13 +69,13 @@ TEST(Meant_otherwise, a_value_written_as_the_elements_text_is_given_as_the_attri
 {
 	EXPECT_EQ(value_as_content("arg", "", " --fullscreen\n").hint,
 	          "write the text as the value: <arg value=\"--fullscreen\"/>");
-	EXPECT_EQ(value_as_content("arg", "", "--fullscreen").message, "its text \"--fullscreen\" is not read");
+	EXPECT_EQ(value_as_content("arg", "", "--fullscreen").what, "its text \"--fullscreen\" is not read");
 	EXPECT_EQ(value_as_content("env", "LANG", "C.UTF-8").hint,
 	          "write the text as the value: <env key=\"LANG\" value=\"C.UTF-8\"/>");
-	EXPECT_EQ(value_as_content("env", "", "C.UTF-8").message, "");     /* no key to show */
-	EXPECT_EQ(value_as_content("arg", "", " \n\t").message, "");
-	EXPECT_EQ(value_as_content("arg", "", "<x/>").message, "");
-	EXPECT_EQ(value_as_content("arg", "", "say \"hi\"").message, "");   /* no value can hold it */
+	EXPECT_EQ(value_as_content("env", "", "C.UTF-8").what, "");     /* no key to show */
+	EXPECT_EQ(value_as_content("arg", "", " \n\t").what, "");
+	EXPECT_EQ(value_as_content("arg", "", "<x/>").what, "");
+	EXPECT_EQ(value_as_content("arg", "", "say \"hi\"").what, "");   /* no value can hold it */
 }
 
 TEST(Meant_otherwise, a_utf16_text_is_known_by_its_mark_or_its_nul_bytes)

@@ -76,7 +76,7 @@ namespace {
 	void tell_habits(Warnings &w, String_slot const &slot, std::string_view entry,
 	                 std::string_view key, std::string_view value, bool environment)
 	{
-		for (Habit const &h : command_line_habits({ value, environment, key }))
+		for (Finding const &h : command_line_habits({ value, environment, key }))
 			w.warn(slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry), ": ", h.what }), h.hint);
 	}
 }

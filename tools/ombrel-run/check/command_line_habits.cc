@@ -46,7 +46,7 @@ namespace {
 		return "";
 	}
 
-	void shell_expansion(Written_value const &v, std::vector<Habit> &found)
+	void shell_expansion(Written_value const &v, std::vector<Finding> &found)
 	{
 		std::string_view const syntax = shell_syntax(v.value);
 		if (syntax.empty())
@@ -65,7 +65,7 @@ namespace {
 	 * is a word of its own ("%U"), a systemd specifier when it begins a
 	 * path ("%h/.config"), a Windows variable between two '%'
 	 */
-	void percent_codes(Written_value const &v, std::vector<Habit> &found)
+	void percent_codes(Written_value const &v, std::vector<Finding> &found)
 	{
 		std::string_view const s = v.value;
 		for (size_t i = s.find('%'); i != std::string::npos && i + 1 < s.size(); i = s.find('%', i + 1)) {
@@ -97,7 +97,7 @@ namespace {
 	}
 
 	/* 'text' or --name='text': a shell takes the quotes away, nothing here does */
-	void single_quotes(Written_value const &v, std::vector<Habit> &found)
+	void single_quotes(Written_value const &v, std::vector<Finding> &found)
 	{
 		std::string_view const s = v.value;
 		size_t const open = s.size() >= 2 && s.back() == '\'' ? s.find('\'') : std::string::npos;
@@ -108,7 +108,7 @@ namespace {
 	}
 
 	/* "\ ", "\$", "\"": a shell's escape, which keeps its backslash here */
-	void backslash_escape(Written_value const &v, std::vector<Habit> &found)
+	void backslash_escape(Written_value const &v, std::vector<Finding> &found)
 	{
 		std::string_view const s = v.value;
 		for (size_t i = s.find('\\'); i != std::string::npos && i + 1 < s.size(); i = s.find('\\', i + 2))
@@ -121,7 +121,7 @@ namespace {
 	}
 
 	/* "-platform offscreen": one argument, space and all */
-	void option_with_value(Written_value const &v, std::vector<Habit> &found)
+	void option_with_value(Written_value const &v, std::vector<Finding> &found)
 	{
 		std::string_view const s = v.value;
 		if (v.environment || s.size() < 4 || s[0] != '-')
@@ -139,7 +139,7 @@ namespace {
 
 	/* a dash that is not '-' in front of an option, a space that is not ' '
 	 * at either end or one that takes no room anywhere */
-	void look_alikes(Written_value const &v, std::vector<Habit> &found)
+	void look_alikes(Written_value const &v, std::vector<Finding> &found)
 	{
 		std::string_view const s = v.value;
 		Look_alike const *const front = look_alike_at(s);
@@ -167,9 +167,9 @@ namespace {
 }
 
 
-std::vector<Habit> command_line_habits(Written_value const &v)
+std::vector<Finding> command_line_habits(Written_value const &v)
 {
-	std::vector<Habit> found;
+	std::vector<Finding> found;
 	for (auto check : { shell_expansion, percent_codes, single_quotes, backslash_escape,
 	                    option_with_value, look_alikes })
 		check(v, found);

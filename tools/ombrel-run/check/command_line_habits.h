@@ -7,15 +7,12 @@
  * checks are pure, of one value, so each is tried on its own.
  */
 
+#include <ombrel-run/check/finding.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct Habit
-{
-	std::string what;   /* follows "argv[1] is \"...\": " */
-	std::string hint;
-};
 
 /* the value of an argument ('environment' false) or of an environment
  * entry, whose key is 'key' */
@@ -26,8 +23,8 @@ struct Written_value
 	std::string_view key { };
 };
 
-/* each habit 'v' shows, once, in the order of the list in the .cc */
-std::vector<Habit> command_line_habits(Written_value const &v);
+/* each habit 'v' shows (its 'what' follows "argv[1] is \"...\": "), once, in the order of the list in the .cc */
+std::vector<Finding> command_line_habits(Written_value const &v);
 
 /* argv[0] is the program's name: what is told when 'value' looks like an
  * option, or an empty text */

@@ -31,7 +31,7 @@ bool sub_node_as_root(std::string_view root)
 }
 
 
-Told_instead comment_attempt(std::string_view text, bool element_follows)
+Finding comment_attempt(std::string_view text, bool element_follows)
 {
 	std::string_view const t = trimmed(text);
 	if (t.starts_with("-->"))
@@ -50,7 +50,7 @@ Told_instead comment_attempt(std::string_view text, bool element_follows)
 }
 
 
-Told_instead value_as_content(std::string_view element, std::string_view key, std::string_view content)
+Finding value_as_content(std::string_view element, std::string_view key, std::string_view content)
 {
 	std::string_view const value = trimmed(content);
 	if (value.empty() || value.find('<') != std::string_view::npos || value.find('"') != std::string_view::npos

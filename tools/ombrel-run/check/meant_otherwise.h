@@ -8,13 +8,10 @@
  * a file saved as UTF-16. Each check is of a name or a text alone.
  */
 
+#include <ombrel-run/check/finding.h>
+
 #include <string>
 #include <string_view>
-
-struct Told_instead
-{
-	std::string message, hint;    /* empty: nothing to tell */
-};
 
 /* "v:arg": the element meant, "arg" or "env", or an empty view */
 std::string_view prefixed_sub_node(std::string_view name);
@@ -27,10 +24,10 @@ bool sub_node_as_root(std::string_view root);
  * it: a '#' or "//" put in front of an element that 'element_follows',
  * or the "-->" of an outer comment that an inner one closed already
  */
-Told_instead comment_attempt(std::string_view text, bool element_follows);
+Finding comment_attempt(std::string_view text, bool element_follows);
 
 /* an <arg> or <env> ('element', of 'key') without a value, whose text 'content' is the value meant */
-Told_instead value_as_content(std::string_view element, std::string_view key, std::string_view content);
+Finding value_as_content(std::string_view element, std::string_view key, std::string_view content);
 
 /* "UTF-16LE" or "UTF-16BE" when 'text' is, by its byte-order mark or its NUL bytes, else null */
 char const *utf16_encoding(std::string_view text);

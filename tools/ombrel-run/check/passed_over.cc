@@ -180,9 +180,9 @@ void Between_sub_nodes::text(char const *from, char const *to)
 		return;
 	bool const element_follows = to + 1 < _c.end && *to == '<'
 	                          && Ombrel::Xml_char::identifier_start((unsigned char)to[1]);
-	Told_instead const meant = comment_attempt(std::string_view(at, (size_t)(to - at)), element_follows);
-	if (!meant.message.empty())
-		_c.warn(at, meant.message, meant.hint);
+	Finding const meant = comment_attempt(std::string_view(at, (size_t)(to - at)), element_follows);
+	if (!meant.what.empty())
+		_c.warn(at, meant.what, meant.hint);
 	else
 		_c.warn(at, "text inside <" + _root + "> is passed over: only <arg> and <env> "
 		            "elements are read");

@@ -5,6 +5,7 @@
 #include <ombrel-run/check/key_places.h>
 #include <ombrel-run/check/loader_variables.h>
 #include <ombrel-run/check/message.h>
+#include <ombrel-run/check/qt_variables.h>
 #include <ombrel-run/check/string_warnings.h>
 
 namespace {
@@ -55,6 +56,15 @@ namespace {
 		}
 	}
 
+	/* a variable of Qt's own, misspelt or in a syntax Qt does not read */
+	void tell_qt_variable(Warnings &w, String_slot const &slot, std::string_view entry, std::string_view key)
+	{
+		std::string_view const value = entry.substr(std::min(entry.size(), key.size() + 1));
+		Finding const f = qt_variable_problem(key, value);
+		if (!f.what.empty())
+			w.warn(slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry), ": ", f.what }), f.hint);
+	}
+
 	/* the strings that are not UTF-8, counted only when one is found */
 	Not_utf8 not_utf8_among(C_string_list const &argv, C_string_list const &environ)
 	{
@@ -82,6 +92,7 @@ namespace {
 			if (!draws_no_warning(entry))
 				tell_built_string(w, slot, entry, true, not_utf8);
 			tell_code_loading_variable(w, slot, key, false);
+			tell_qt_variable(w, slot, entry, key);
 
 			size_t first = 0;
 			while (first < i && keys.key(first) != key)
@@ -140,6 +151,7 @@ void check_strings(Warnings &w, Sub_node_list const &nodes, C_string_list const 
 
 		std::string_view const key = keys.key(n.index);
 		tell_code_loading_variable(w, slot, key, privileged);
+		tell_qt_variable(w, slot, entry, key);
 		if (key.empty())
 			w.warn(slot.place(), cat({ slot.name(), " is ", quoted(entry), ": its key is empty" }));
 		else if (char const *const first = places.first(n.index, n.entry.at))

@@ -71,7 +71,7 @@ namespace {
 	}
 
 	/* <arg>--fullscreen</arg>: the value written as the element's text */
-	Told_instead value_in_content(Xml_node const &node, std::string_view name, Node_slot const &slot)
+	Finding value_in_content(Xml_node const &node, std::string_view name, Node_slot const &slot)
 	{
 		Tag const &start = node.start_tag();
 		if (start.kind() != Tag::START || slot.values > 0)
@@ -88,8 +88,8 @@ namespace {
 			check_other(w, name, node, at);
 			return;
 		}
-		Told_instead const content = value_in_content(node, name, slot);
-		std::string const unread = content.message.empty() ? "" : ": " + content.message;
+		Finding const content = value_in_content(node, name, slot);
+		std::string const unread = content.what.empty() ? "" : ": " + content.what;
 		if (slot.type == Node_slot::ARG) {
 			w.warn(at, "<arg> has no 'value' attribute and takes no argv slot" + unread,
 			       !content.hint.empty() ? content.hint : hint_for(node, "value", "write <arg value=\"...\"/>"));
