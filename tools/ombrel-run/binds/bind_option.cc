@@ -1,28 +1,21 @@
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <unistd.h>
 
 #include <ombrel-run/binds/bind_option.h>
+#include <ombrel-run/files/paths.h>
 
 namespace {
 
 	/* 'path' of clean components, or empty when it holds '..' */
 	std::string normalised(std::string const &path)
 	{
-		std::string out;
-		for (size_t i = 0; i <= path.size(); ) {
-			size_t end = path.find('/', i);
-			if (end == std::string::npos)
-				end = path.size();
-			std::string const part = path.substr(i, end - i);
-			if (part == "..")
-				return "";
-			if (!part.empty() && part != ".")
-				out += "/" + part;
-			i = end + 1;
-		}
-		return out.empty() ? "/" : out;
+		std::vector<std::string> const parts = path_components(path);
+		if (std::find(parts.begin(), parts.end(), "..") != parts.end())
+			return "";
+		return joined_path(parts);
 	}
 }
 
@@ -77,7 +70,7 @@ void add_bind(std::vector<Bind> &binds, Bind const &bind, std::string &error)
 			return;
 		}
 		/* a bind below a bind shows on top of it; one above would hide it */
-		if (b.dst.compare(0, bind.dst.size() + 1, bind.dst + "/") == 0) {
+		if (is_below(b.dst, bind.dst)) {
 			error = "destination '" + bind.dst + "' lies above the destination '" + b.dst
 			      + "' of an earlier bind: the second would hide the first (give the bind "
 			        "above first)";

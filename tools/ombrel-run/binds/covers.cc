@@ -11,6 +11,7 @@
 
 #include <ombrel-run/binds/covers.h>
 #include <ombrel-run/binds/mount_descriptors.h>
+#include <ombrel-run/files/paths.h>
 #include <ombrel-run/binds/mount_table.h>
 
 namespace {
@@ -22,10 +23,9 @@ namespace {
 		if (!read_mounts(mounts))
 			fail("cannot read /proc/self/mountinfo");
 
-		std::string const prefix = path == "/" ? "/" : path + "/";
 		std::vector<Mount_entry> below;
 		for (Mount_entry &m : mounts)
-			if (m.point.size() > prefix.size() && m.point.compare(0, prefix.size(), prefix) == 0)
+			if (is_below(m.point, path))
 				below.push_back(std::move(m));
 		return below;
 	}

@@ -5,17 +5,14 @@
 #include <ombrel-run/binds/bind_refusals.h>
 #include <ombrel-run/binds/destination_walk.h>
 #include <ombrel-run/binds/failure.h>
+#include <ombrel-run/files/paths.h>
 
 Destination_walk walk_destination(Fd const &root, std::string const &dst)
 {
 	std::string const where = "--bind destination '" + dst + "'";
 
 	Destination_walk w;
-	for (size_t at = 1; at < dst.size(); ) {
-		size_t const end = std::min(dst.find('/', at), dst.size());
-		w.parts.push_back(dst.substr(at, end - at));
-		at = end + 1;
-	}
+	w.parts = path_components(dst);
 
 	w.dir = Fd(dup(root.get()));
 	for (; w.found < w.parts.size(); w.found++) {

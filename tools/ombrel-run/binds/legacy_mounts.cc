@@ -11,22 +11,9 @@
 #include <ombrel-run/binds/failure.h>
 #include <ombrel-run/binds/legacy_mounts.h>
 #include <ombrel-run/binds/mount_table.h>
+#include <ombrel-run/files/paths.h>
 
 namespace {
-
-	/* the components of 'path', without empty ones and '.' */
-	std::vector<std::string> components(std::string const &path)
-	{
-		std::vector<std::string> parts;
-		for (size_t at = 0; at <= path.size(); ) {
-			size_t const end = std::min(path.find('/', at), path.size());
-			std::string const part = path.substr(at, end - at);
-			if (!part.empty() && part != ".")
-				parts.push_back(part);
-			at = end + 1;
-		}
-		return parts;
-	}
 
 	std::vector<Mount_entry> mounts()
 	{
@@ -73,7 +60,7 @@ namespace {
 	Fd mount_at(std::string const &point, uint64_t id, std::string const &what)
 	{
 		Fd at(open("/..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-		for (std::string const &part : components(point))
+		for (std::string const &part : path_components(point))
 			if (at.valid())
 				at = Fd(openat(at.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
 		if (!at.valid()) {
@@ -200,7 +187,7 @@ namespace {
 Fd legacy::open_beneath(Fd const &dir, std::string const &name, bool same_mount)
 {
 	uint64_t const mnt = same_mount ? mount_id(dir) : 0;
-	std::vector<std::string> const parts = components(name);
+	std::vector<std::string> const parts = path_components(name);
 
 	Fd at(dup(dir.get()));
 	for (size_t i = 0; i < parts.size() && at.valid(); i++) {

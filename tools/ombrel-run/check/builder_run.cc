@@ -16,6 +16,12 @@ namespace {
 	{
 		/* what the builder wrote, from the start; a failed read keeps what came before */
 		std::string all;
+		off_t const size = lseek(fd, 0, SEEK_END);
+		if (size == 0)
+			return { };
+		/* room for the end to be read within it too: none is cleared beyond */
+		if (size > 0)
+			all.reserve((size_t)size + 1);
 		if (lseek(fd, 0, SEEK_SET) == 0)
 			read_all(fd, all);
 

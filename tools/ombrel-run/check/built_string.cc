@@ -119,7 +119,9 @@ void tell_program_name(Warnings &w, String_slot const &slot, std::string_view va
 bool draws_no_warning(std::string_view entry)
 {
 	/* none of the bytes the checks look for: whitespace and control codes,
-	 * '&', '$', '~', '%', '\'', '\\', none outside ASCII */
+	 * '&', '$', '~', '%', a single quote, a backslash, none outside
+	 * ASCII; but a space inside a value, as many values hold, which draws
+	 * nothing unless an option and its value may share an argument */
 	static constexpr auto quiet = [] {
 		std::array<bool, 256> q { };
 		for (int c = '!'; c <= '~'; c++)
@@ -127,10 +129,22 @@ bool draws_no_warning(std::string_view entry)
 		return q;
 	}();
 
-	for (char const c : entry)
-		if (!quiet[(unsigned char)c])
+	bool spaces = false;
+	for (char const c : entry) {
+		if (!quiet[(unsigned char)c] && c != ' ')
 			return false;
-	return true;
+		spaces |= c == ' ';
+	}
+	if (!spaces)
+		return true;
+
+	/* read as an argument or as an environment entry: a space neither in a
+	 * key nor at a value's ends */
+	size_t const equals = entry.find('=');
+	return entry.front() != ' ' && entry.front() != '-' && entry.back() != ' '
+	    && (equals == std::string_view::npos
+	        || (entry.substr(0, equals).find(' ') == std::string_view::npos
+	            && equals + 1 < entry.size() && entry[equals + 1] != ' '));
 }
 
 

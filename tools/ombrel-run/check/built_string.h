@@ -54,8 +54,9 @@ void tell_program_name(Warnings &w, String_slot const &slot, std::string_view va
 
 /*
  * Whether 'tell_built_string' tells nothing of 'entry', seen at a glance:
- * printable ASCII without whitespace, '&', '$', '~', '%', a single quote
- * or a backslash, as nearly every string is. The checks themselves are the meaning, this spares them;
+ * printable ASCII without '&', '$', '~', '%', a single quote or a
+ * backslash, and without whitespace but spaces inside a value that is no
+ * option, as nearly every string is. The checks themselves are the meaning, this spares them;
  * the check fuzzer holds the two to each other.
  */
 bool draws_no_warning(std::string_view entry);

@@ -32,10 +32,8 @@ namespace {
 		if (at + 1 < w.end && at[1] == '?')
 			return;
 		/* the problem lies inside the tag, not before it */
-		if (w.counted_only(w.locator.at(at))) {
-			w.report.unlisted_warnings++;
+		if (w.counts_only(w.locator.at(at)))
 			return;
-		}
 
 		Tag_problem const p = tag_problem(at, w.end);
 		w.warn(p.at, cat({ p.tag, " is not read as a tag, ", what, ": ", p.message }), p.hint);

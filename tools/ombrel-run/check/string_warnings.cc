@@ -49,8 +49,11 @@ namespace {
 
 		Locator here(text, len);
 		for (Key_again const &a : again) {
+			Place const at = here.at(a.at);
+			if (w.counts_only(at))
+				continue;
 			size_t const f = (size_t)(std::lower_bound(firsts.begin(), firsts.end(), a.first) - firsts.begin());
-			w.warn(here.at(a.at), cat({ "the key ", quoted(keys.key(a.index)), " is set again, first at ",
+			w.warn(at, cat({ "the key ", quoted(keys.key(a.index)), " is set again, first at ",
 			                            place_text(first_places[f]), ": getenv returns the first, while "
 			                            "env(1) and shells take the last" }));
 		}

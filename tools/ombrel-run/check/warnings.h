@@ -36,6 +36,19 @@ struct Warnings
 		return full() && !earlier(at, report.diagnostics.back().at);
 	}
 
+	/*
+	 * Whether a warning at 'at' is counted only, and if so counted: a
+	 * teller whose message costs more than the check asks first, since a
+	 * hostile text draws thousands beyond the limit
+	 */
+	bool counts_only(Place const &at)
+	{
+		if (!counted_only(at))
+			return false;
+		report.unlisted_warnings++;
+		return true;
+	}
+
 	void warn(Place const &at, std::string message, std::string hint = "")
 	{
 		Diagnostic d { Diagnostic::WARNING, at, std::move(message), std::move(hint) };
@@ -43,10 +56,8 @@ struct Warnings
 			report.diagnostics.push_back(std::move(d));
 			return;
 		}
-		if (counted_only(at)) {
-			report.unlisted_warnings++;
+		if (counts_only(at))
 			return;
-		}
 
 		/* kept in document order, after those at the same place */
 		auto &list = report.diagnostics;
@@ -61,5 +72,13 @@ struct Warnings
 	void warn(char const *at, std::string message, std::string hint = "")
 	{
 		warn(locator.at(at), std::move(message), std::move(hint));
+	}
+
+	/* a message and hint that are fixed texts, made only when kept */
+	void warn(char const *at, char const *message, char const *hint = "")
+	{
+		Place const place = locator.at(at);
+		if (!counts_only(place))
+			warn(place, std::string(message), std::string(hint));
 	}
 };

@@ -10,6 +10,7 @@
 #include <ombrel-run/start/config_file.h>
 #include <ombrel-run/start/config_trust.h>
 #include <ombrel-run/files/fd.h>
+#include <ombrel-run/files/paths.h>
 #include <ombrel-run/files/read_all.h>
 
 namespace {
@@ -44,9 +45,8 @@ namespace {
 			return o.file.valid();
 		}
 
-		size_t const slash = path.rfind('/');
-		std::string const name = slash == std::string::npos ? path : path.substr(slash + 1);
-		o.dir_name = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+		std::string name;
+		split_last(path, o.dir_name, name);
 
 		o.dir = Fd(open(o.dir_name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 		if (!o.dir.valid()) {

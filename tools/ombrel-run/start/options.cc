@@ -98,58 +98,112 @@ namespace {
 }
 
 
+namespace {
+
+	/* the options that stand alone */
+	struct Flag
+	{
+		char const  *name;
+		bool Options::*set;
+	};
+
+	Flag const flags[] = {
+		{ "--help",       &Options::help },
+		{ "-h",           &Options::help },
+		{ "--version",    &Options::version },
+		{ "--check",      &Options::check },
+		{ "--json",       &Options::json },
+		{ "--strict",     &Options::strict },
+		{ "--isolate",    &Options::isolate },
+		{ "--no-network", &Options::no_network },
+	};
+
+	bool take_flag(Options &o, char const *arg)
+	{
+		for (Flag const &f : flags)
+			if (!strcmp(arg, f.name)) {
+				o.*f.set = true;
+				return true;
+			}
+		return false;
+	}
+
+	/* a file option given once, not empty */
+	void take_file(char const *name, std::string const &value, std::string &file, std::string &error)
+	{
+		if (!file.empty())
+			error = std::string("option '") + name + "' given twice";
+		else if (value.empty())
+			error = std::string("option '") + name + "' needs a file name";
+		else
+			file = value;
+	}
+
+	/* an option with a value at argv[i]: false when 'arg' is none of them */
+	bool take_valued(Options &o, int argc, char **argv, int &i, std::string &error)
+	{
+		char const *const arg = argv[i];
+		std::string value;
+		if (option_value("--config", argc, argv, i, value, error)) {
+			if (error.empty())
+				take_file("--config", value, o.config, error);
+			o.has_config |= error.empty();
+			return true;
+		}
+		if (option_value("--log", argc, argv, i, value, error)) {
+			if (error.empty())
+				take_file("--log", value, o.log, error);
+			return true;
+		}
+		if (option_value("--env", argc, argv, i, value, error)) {
+			Env_option env;
+			if (error.empty() && parse_env_option(value, env, error))
+				o.env.push_back(env);
+			return true;
+		}
+		bool const read_only = !strncmp(arg, "--ro-bind", 9);
+		char const *const name = read_only ? "--ro-bind" : "--bind";
+		if (option_value(name, argc, argv, i, value, error)) {
+			Bind bind;
+			if (error.empty() && parse_bind(name, value, read_only, bind, error))
+				add_bind(o.binds, bind, error);
+			return true;
+		}
+		return false;
+	}
+
+	/* what one option needs of the others */
+	std::string combination_error(Options const &o)
+	{
+		if (o.help || o.version)
+			return "";
+		if (o.json && !o.check)
+			return "option '--json' needs '--check'";
+		if (o.no_network && !o.isolate)
+			return "option '--no-network' needs '--isolate'";
+		if (o.check && !o.has_config)
+			return "option '--check' needs '--config FILE'";
+		if (!o.check && o.component.empty())
+			return "missing COMPONENT";
+		return "";
+	}
+}
+
+
 Options parse_options(int argc, char **argv, std::string &error)
 {
 	Options o;
 	bool options_end = false;
 
 	for (int i = 1; i < argc && error.empty(); i++) {
-		std::string value;
 		char const *arg = argv[i];
 
 		if (!options_end && arg[0] == '-' && arg[1] != 0) {
-
-			if (!strcmp(arg, "--")) { options_end = true; continue; }
-			if (!strcmp(arg, "--help") || !strcmp(arg, "-h")) { o.help = true; continue; }
-			if (!strcmp(arg, "--version")) { o.version = true; continue; }
-			if (!strcmp(arg, "--check"))   { o.check   = true; continue; }
-			if (!strcmp(arg, "--json"))    { o.json    = true; continue; }
-			if (!strcmp(arg, "--strict"))  { o.strict  = true; continue; }
-			if (!strcmp(arg, "--isolate")) { o.isolate = true; continue; }
-			if (!strcmp(arg, "--no-network")) { o.no_network = true; continue; }
-
-			if (option_value("--config", argc, argv, i, value, error)) {
-				if (!error.empty()) break;
-				if (o.has_config) { error = "option '--config' given twice"; break; }
-				if (value.empty()) { error = "option '--config' needs a file name"; break; }
-				o.has_config = true;
-				o.config     = value;
-				continue;
-			}
-			if (option_value("--log", argc, argv, i, value, error)) {
-				if (!error.empty()) break;
-				if (!o.log.empty()) { error = "option '--log' given twice"; break; }
-				if (value.empty()) { error = "option '--log' needs a file name"; break; }
-				o.log = value;
-				continue;
-			}
-			if (option_value("--env", argc, argv, i, value, error)) {
-				if (!error.empty()) break;
-				Env_option env;
-				if (parse_env_option(value, env, error))
-					o.env.push_back(env);
-				continue;
-			}
-			bool const read_only = !strncmp(arg, "--ro-bind", 9);
-			if (option_value(read_only ? "--ro-bind" : "--bind", argc, argv, i, value, error)) {
-				if (!error.empty()) break;
-				Bind bind;
-				if (parse_bind(read_only ? "--ro-bind" : "--bind", value, read_only, bind, error))
-					add_bind(o.binds, bind, error);
-				continue;
-			}
-			error = std::string("unknown option '") + arg + "'";
-			break;
+			if (!strcmp(arg, "--"))
+				options_end = true;
+			else if (!take_flag(o, arg) && !take_valued(o, argc, argv, i, error))
+				error = std::string("unknown option '") + arg + "'";
+			continue;
 		}
 
 		if (!o.component.empty()) {
@@ -161,15 +215,7 @@ Options parse_options(int argc, char **argv, std::string &error)
 		options_end = true;  /* what follows COMPONENT is no option of ours */
 	}
 
-	bool const answers = o.help || o.version;
-	if (error.empty() && !answers && o.json && !o.check)
-		error = "option '--json' needs '--check'";
-	if (error.empty() && !answers && o.no_network && !o.isolate)
-		error = "option '--no-network' needs '--isolate'";
-	if (error.empty() && !answers && o.check && !o.has_config)
-		error = "option '--check' needs '--config FILE'";
-	if (error.empty() && !answers && !o.check && o.component.empty())
-		error = "missing COMPONENT";
-
+	if (error.empty())
+		error = combination_error(o);
 	return o;
 }
