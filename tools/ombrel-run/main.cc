@@ -17,8 +17,10 @@
 #include <ombrel-run/files/escape.h>
 #include <ombrel-run/files/failure.h>
 #include <ombrel-run/check/print_report.h>
+#include <ombrel-run/check/qt_component.h>
 #include <ombrel-run/start/component.h>
 #include <ombrel-run/start/component_file.h>
+#include <ombrel-run/start/component_qt.h>
 #include <ombrel-run/start/config_file.h>
 #include <ombrel-run/binds/namespace_binds.h>
 #include <ombrel-run/isolate/isolate.h>
@@ -101,8 +103,9 @@ namespace {
 	 * is loaded: --check's report and status, or a start's warnings, and
 	 * GO_ON when the component may start
 	 */
-	int check(Options const &options, std::vector<char> const &config)
+	int check(Options const &options, std::vector<char> const &config, Check_report &report)
 	{
+		report.file = options.has_config ? config_name(options) : options.component;
 		if (!options.has_config && options.env.empty())
 			return GO_ON;
 
@@ -114,20 +117,24 @@ namespace {
 			from_options.push_back(o.entry());
 		static char const no_configuration[] = "<config/>";
 		std::string const file = config_name(options);
-		Check_report report = options.has_config
+		report = options.has_config
 			? check_configuration(file, config.data(), config.size(), STDERR_FILENO, limits, from_options)
 			: check_configuration(file, no_configuration, sizeof no_configuration - 1, STDERR_FILENO,
 			                      limits, from_options);
 
 		std::string error;
 		if (options.check) {
+			/* the component is looked at, never loaded; its Qt only when it can be one */
+			std::string component_error;
+			int const component_status = options.component.empty() ? 0
+			                           : check_component_file(options.component, component_error);
+			if (!options.component.empty() && component_status == 0)
+				tell_qt_component(report, component_file_qt(options.component, report.environ));
 			if (options.isolate && !isolated_view_lines(options, report.isolated_view, error))
 				return failure(error);
 			(options.json ? print_json_report : print_text_report)(report, stdout);
-			/* the component is looked at, never loaded */
-			if (!options.component.empty())
-				if (int const status = check_component_file(options.component, error))
-					return failure(error, status);
+			if (component_status)
+				return failure(component_error, component_status);
 			return report.status;
 		}
 
@@ -141,8 +148,26 @@ namespace {
 		return GO_ON;
 	}
 
+	/*
+	 * What the component's Qt makes of its environment, told once the
+	 * loader has found that Qt: the start's warnings, and GO_ON when it
+	 * may go on
+	 */
+	int check_loaded_qt(Options const &options, Check_report &report)
+	{
+		report.diagnostics.clear();
+		report.unlisted_warnings = 0;
+		tell_qt_component(report, loaded_component_qt(report.environ));
+		print_diagnostics(report, stderr);
+		if (options.strict && report.status == Check_report::WARNINGS)
+			return failure(report.file + ": error: not started: the component's Qt draws warnings "
+			               "and --strict is given");
+		return GO_ON;
+	}
+
 	/* the component, started in this process with what the check passed */
-	int start(Options const &options, std::vector<char> const &config, bool has_config, int log_fd)
+	int start(Options const &options, std::vector<char> const &config, bool has_config, int log_fd,
+	          Check_report &report)
 	{
 		if (log_fd >= 0)
 			Ombrel::Host::log_to(log_fd);
@@ -157,6 +182,8 @@ namespace {
 		Component_entry entry = nullptr;
 		if (int const status = load_component(options.component, entry, error))
 			return failure(error, status);
+		if (int const status = check_loaded_qt(options, report); status != GO_ON)
+			return status;
 
 		if (!enter_namespace_with_binds(options.binds, error))
 			return failure(error);
@@ -208,7 +235,8 @@ static int launch(int argc, char **argv)
 	std::vector<char> config;
 	if (int const status = read_configuration(options, privileged, config); status != GO_ON)
 		return status;
-	if (int const status = check(options, config); status != GO_ON)
+	Check_report report;
+	if (int const status = check(options, config, report); status != GO_ON)
 		return status;
 
 	int log_fd = -1;
@@ -226,7 +254,7 @@ static int launch(int argc, char **argv)
 
 	if (options.isolate)
 		return run_isolated(options, has_config ? &config : nullptr, log_fd);
-	return start(options, config, has_config, log_fd);
+	return start(options, config, has_config, log_fd, report);
 }
 
 
