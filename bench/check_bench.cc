@@ -54,8 +54,7 @@ void build(benchmark::State &state, std::string const &text)
 void check(benchmark::State &state, std::string const &text, Check_limits limits)
 {
 	for (auto _ : state) {
-		Check_report report = check_configuration("bench.xml", text.data(), text.size(),
-		                                          quiet_log, limits);
+		Check_report report = check_configuration("bench.xml", text.data(), text.size(), limits);
 		benchmark::DoNotOptimize(report.argv.size());
 	}
 	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());

@@ -2,7 +2,7 @@
 
 /* Conversion of one configuration sub-node into a vector entry */
 
-#include <builder/convert_slot.h>
+#include <builder/node_slot.h>
 
 /**
  * Store the string of an '<arg>' or '<env>' node at the next slot of its

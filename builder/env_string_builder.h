@@ -20,13 +20,4 @@ struct Env_string_builder
 
 	/* append 'n' characters, stopping early at a NUL, or drop the piece whole */
 	void append(char const *text, unsigned long n);
-
-	/* the same for an attribute's value text, copied in one go */
-	void append(Ombrel::Xml_attribute::Value_text text);
-
-	private:
-
-		/* there is room for 'n' characters and the NUL; if not, the
-		 * piece is reported, to be dropped */
-		bool _fits(unsigned long n) const;
 };

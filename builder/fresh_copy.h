@@ -6,6 +6,7 @@
 
 #include <builder/copy_text.h>
 #include <builder/out_of_memory.h>
+#include <xml/xml_attribute.h>
 
 /* a fresh block of 'size' bytes; without memory the component stops */
 inline void *fresh_block(unsigned long size)
@@ -20,6 +21,6 @@ inline void *fresh_block(unsigned long size)
 inline char *fresh_copy(Ombrel::Xml_attribute::Value_text t)
 {
 	char *copy = (char *)fresh_block(t.len + 1);
-	copy_text(copy, t);
+	copy_text(copy, t.start, t.len);
 	return copy;
 }

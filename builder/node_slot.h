@@ -96,16 +96,4 @@ struct Node_slot::Observer : Ombrel::Xml_scan::No_tag_observer
 		slot._take(Ombrel::Xml_attribute::Token::measured(a.name, a.name_len, a.name_len),
 		           { a.value + 1, a.value_len - 2 });
 	}
-
-	/*
-	 * Take 'slot' for the sub-node whose start tag begins at the '<' at
-	 * 'p', in a region that ends at 'end', as the walk tells it. The
-	 * slot is read where it was told: a copy would be stored field by
-	 * field and loaded as a whole, which defeats store-to-load forwarding.
-	 */
-	void tell_start_tag(char const *p, char const *end)
-	{
-		Ombrel::Xml_scan::Tag_shape shape;
-		shape.recognise(p, end, *this);
-	}
 };

@@ -1,5 +1,4 @@
 #include <builder/convert_node.h>
-#include <builder/found_sub_nodes.h>
 #include <builder/fresh_copy.h>
 #include <builder/node_slot.h>
 #include <builder/populate_args_and_env.h>
@@ -17,22 +16,17 @@ void populate_args_and_env(Libc::Env &env, int &argc, char **&argv, char **&envp
 {
 	auto build = [&] (Xml_node const &config) {
 
-		/* counted apart from 'argc', which another may read, in registers */
-		int args = 0, envc = 0;
-		Found_sub_nodes found(config);
-
-		/* the walk reads each start tag once, for finding it and for its slot */
-		Node_slot::Observer observer;
-		config.visit_sub_nodes([&] (Xml_node const &n) {
-			Node_slot const &slot = observer.slot;
-			switch (slot.vector()) {
-			case Node_slot::ARGV: args++; break;
+		/* the walk that finds each sub-node tells its slot, from one
+		 * reading of its start tag */
+		int envc = 0;
+		Node_slot::Observer count_observer;
+		config.visit_sub_nodes([&] (Xml_node const &) {
+			switch (count_observer.slot.vector()) {
+			case Node_slot::ARGV: argc++; break;
 			case Node_slot::ENVP: envc++; break;
 			case Node_slot::NONE: break;
 			}
-			found.add(n, slot);
-		}, observer);
-		argc = args;
+		}, count_observer);
 
 		if (argc == 0 && envc == 0) {
 			argv = &shared_empty_vector[0];
@@ -48,11 +42,9 @@ void populate_args_and_env(Libc::Env &env, int &argc, char **&argv, char **&envp
 		envp = block + argc + 1;
 
 		int arg_index = 0, env_index = 0;
-		found.for_each(
-			[&] (Node_slot const &slot) {
-				convert_slot(slot, argv, arg_index, envp, env_index); },
-			[&] (Xml_node const &n, Node_slot const &slot) {
-				convert_node(n, slot, argv, arg_index, envp, env_index); });
+		Node_slot::Observer fill_observer;
+		config.visit_sub_nodes([&] (Xml_node const &n) {
+			convert_node(n, fill_observer.slot, argv, arg_index, envp, env_index); }, fill_observer);
 
 		argv[arg_index] = nullptr;
 		envp[env_index] = nullptr;

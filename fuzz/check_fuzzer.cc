@@ -99,7 +99,7 @@ void expect_clean_seeds_clean()
 		std::ifstream in(entry.path(), std::ios::binary);
 		std::string const text((std::istreambuf_iterator<char>(in)), {});
 		for (Check_limits const limits : { Check_limits { }, Check_limits { false, 50 } }) {
-			Check_report const r = check_configuration(name, text.data(), text.size(), log_capture->fd, limits);
+			Check_report const r = check_configuration(name, text.data(), text.size(), limits);
 			FUZZ_CHECK(r.status == Check_report::CLEAN && r.diagnostics.empty() && r.warnings() == 0,
 			           "the clean seed %s draws %lu warnings, the first: %s", name.c_str(), r.warnings(),
 			           r.diagnostics.empty() ? "" : r.diagnostics[0].message.c_str());
@@ -121,15 +121,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 }
 
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
-{
-	char const *text = (char const *)data;
-	Built const built = build(text, size);
-	Check_report const report = check_configuration("fuzz", text, size, log_capture->fd);
-	FUZZ_CHECK(take_log().empty(), "the check's builder run wrote on the component's log");
+namespace {
 
-	/* a normal run's limited check counts the same warnings and keeps the first */
-	Check_report const limited = check_configuration("fuzz", text, size, log_capture->fd, { false, 3 });
+/* a normal run's limited check counts the same warnings and keeps the first */
+void expect_limited_check_agrees(char const *text, size_t size, Check_report const &report)
+{
+	Check_report const limited = check_configuration("fuzz", text, size, { false, 3 });
 	FUZZ_CHECK(limited.status == report.status && limited.warnings() == report.warnings(),
 	           "the limited check counts %lu warnings, the full one %lu", limited.warnings(), report.warnings());
 	FUZZ_CHECK(limited.diagnostics.size() <= 3 && limited.sub_nodes.empty(), "the limits are not kept");
@@ -139,8 +136,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 		        && shown.message == full.message && shown.hint == full.hint,
 		           "the limited check's warning %zu is not the full one's: %s", i, shown.message.c_str());
 	}
+}
 
-	/* a string passed over at a glance is one the checks find nothing in */
+/* a string passed over at a glance is one the checks find nothing in */
+void expect_glance_agrees(char const *text, size_t size, Check_report const &report)
+{
 	for (C_string_list const *strings : { &report.argv, &report.environ })
 		for (size_t i = 0; i < strings->size(); i++)
 			if (draws_no_warning((*strings)[i])) {
@@ -148,30 +148,28 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 				Warnings w(told, text, size, 0);
 				Locator locator(text, size);
 				Not_utf8 not_utf8 { [] { return 1ul; } };
-				tell_built_string(w, { Sub_node::ARGV, i, text, locator }, (*strings)[i],
+				tell_built_string(w, { Node_slot::ARGV, i, text, locator }, (*strings)[i],
 				                  strings == &report.environ, not_utf8);
 				FUZZ_CHECK(told.diagnostics.empty(), "a string passed over draws: %s",
 				           told.diagnostics[0].message.c_str());
 			}
+}
 
-	/* the JSON report parses whatever the bytes, laid out as the document it
-	 * streams would be dumped, and the text report prints */
+/* the JSON report parses whatever the bytes, laid out as the document it
+ * streams would be dumped, and the text report prints */
+void expect_reports_print(Check_report const &report)
+{
 	std::string const streamed = printed(print_json_report, report);
 	nlohmann::ordered_json const json = nlohmann::ordered_json::parse(streamed);
 	FUZZ_CHECK(json.at("status") == (int)report.status, "JSON status");
 	FUZZ_CHECK(json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n" == streamed,
 	           "the streamed JSON is not laid out as its document");
 	printed(print_text_report, report);
+}
 
-	if (!built.configured) {
-		FUZZ_CHECK(report.status == Check_report::MALFORMED, "a text the reader refuses is not malformed");
-		FUZZ_CHECK(report.diagnostics.size() == 1 && report.diagnostics[0].severity == Diagnostic::ERROR,
-		           "a malformed text has one error");
-		return 0;
-	}
-	FUZZ_CHECK(report.status != Check_report::MALFORMED, "a configuration the reader reads is malformed");
-	FUZZ_CHECK((report.status == Check_report::WARNINGS) == (report.warnings() > 0), "status and warnings");
-
+/* the vectors and log lines are the builder's, and the sub-nodes take as many slots and lines */
+std::vector<Sub_node> expect_builders_vectors(Check_report const &report, Built const &built)
+{
 	FUZZ_CHECK(report.argv == built.argv, "argv differs from the builder's");
 	FUZZ_CHECK(report.environ == built.environ, "environ differs from the builder's");
 	FUZZ_CHECK(report.log == built.log, "log differs from the builder's");
@@ -181,8 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 	size_t args = 0, envs = 0;
 	std::vector<std::string> expected_log;
 	for (Sub_node const &n : sub_nodes) {
-		args += n.vector == Sub_node::ARGV;
-		envs += n.vector == Sub_node::ENVIRON;
+		args += n.vector == Node_slot::ARGV;
+		envs += n.vector == Node_slot::ENVP;
 		expected_log.insert(expected_log.end(), n.log.begin(), n.log.end());
 		FUZZ_CHECK(n.at.known(), "a sub-node without a place");
 	}
@@ -192,25 +190,51 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 	           envs, built.environ.size());
 	FUZZ_CHECK(expected_log == built.log, "the check expects other log lines than the builder writes");
 
-	/* a place lies in the text, and a sub-node's is the '<' of its start tag */
-	std::vector<size_t> line_starts { 0 };
-	for (size_t i = 0; i < size; i++)
-		if (text[i] == '\n')
-			line_starts.push_back(i + 1);
-	auto offset = [&] (Place const &at) -> size_t {
-		if (!at.known() || at.line > line_starts.size() || at.column < 1)
-			return ~(size_t)0;
-		size_t const line_end = at.line < line_starts.size() ? line_starts[at.line] : size + 1;
-		size_t const o = line_starts[at.line - 1] + at.column - 1;
-		return o < line_end ? o : ~(size_t)0;
-	};
+	return sub_nodes;
+}
+
+/* a place as an offset into the text, ~0 for one outside it */
+class Offsets
+{
+	private:
+
+		std::vector<size_t> _line_starts { 0 };
+		size_t              _size;
+
+	public:
+
+		Offsets(char const *text, size_t size) : _size(size)
+		{
+			for (size_t i = 0; i < size; i++)
+				if (text[i] == '\n')
+					_line_starts.push_back(i + 1);
+		}
+
+		size_t operator()(Place const &at) const
+		{
+			if (!at.known() || at.line > _line_starts.size() || at.column < 1)
+				return ~(size_t)0;
+			size_t const line_end = at.line < _line_starts.size() ? _line_starts[at.line] : _size + 1;
+			size_t const o = _line_starts[at.line - 1] + at.column - 1;
+			return o < line_end ? o : ~(size_t)0;
+		}
+};
+
+/* a sub-node's place is the '<' of its start tag */
+void expect_sub_nodes_placed(char const *text, size_t size, std::vector<Sub_node> const &sub_nodes,
+                             Offsets const &offset)
+{
 	for (Sub_node const &n : sub_nodes) {
 		size_t const o = offset(n.at);
 		FUZZ_CHECK(o < size && text[o] == '<', "sub-node <%s> placed at %lu:%lu, not at a '<'",
 		           n.name.c_str(), n.at.line, n.at.column);
 	}
+}
 
-	/* the sub-nodes listed are the reader's, and its walk ends where the reader's does */
+/* the sub-nodes listed are the reader's, and its walk ends where the reader's does */
+void expect_readers_walk(char const *text, size_t size, Check_report const &report,
+                         std::vector<Sub_node> const &sub_nodes, Offsets const &offset)
+{
 	Ombrel::Xml_node const root(text, size);
 	std::vector<Ombrel::Xml_node::Tag> visited;
 	root.visit_sub_nodes([&] (Ombrel::Xml_node const &n) { visited.push_back(n.start_tag()); });
@@ -248,5 +272,34 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 		FUZZ_CHECK(d.severity == Diagnostic::WARNING, "an error in a readable configuration");
 		FUZZ_CHECK(offset(d.at) <= size, "place %lu:%lu outside the text", d.at.line, d.at.column);
 	}
+}
+
+} // namespace
+
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
+{
+	char const *text = (char const *)data;
+	Built const built = build(text, size);
+	Check_report const report = check_configuration("fuzz", text, size);
+	FUZZ_CHECK(take_log().empty(), "the check's builder run wrote on the component's log");
+
+	expect_limited_check_agrees(text, size, report);
+	expect_glance_agrees(text, size, report);
+	expect_reports_print(report);
+
+	if (!built.configured) {
+		FUZZ_CHECK(report.status == Check_report::MALFORMED, "a text the reader refuses is not malformed");
+		FUZZ_CHECK(report.diagnostics.size() == 1 && report.diagnostics[0].severity == Diagnostic::ERROR,
+		           "a malformed text has one error");
+		return 0;
+	}
+	FUZZ_CHECK(report.status != Check_report::MALFORMED, "a configuration the reader reads is malformed");
+	FUZZ_CHECK((report.status == Check_report::WARNINGS) == (report.warnings() > 0), "status and warnings");
+
+	std::vector<Sub_node> const sub_nodes = expect_builders_vectors(report, built);
+	Offsets const offset(text, size);
+	expect_sub_nodes_placed(text, size, sub_nodes, offset);
+	expect_readers_walk(text, size, report, sub_nodes, offset);
 	return 0;
 }

@@ -12,9 +12,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
 jobs=$(nproc); (( jobs > 4 )) && jobs=4
 
-cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	-DVIREON_FUZZ=ON -DVIREON_TESTS=OFF > /dev/null
-cmake --build "$build" -j "$(nproc)" --target reader_fuzzer builder_fuzzer check_fuzzer
+cd "$root"
+cmake --preset fuzz > /dev/null
+cmake --build --preset fuzz -j "$(nproc)"
 
 mkdir -p "$build/findings"
 for target in reader builder check; do

@@ -20,9 +20,15 @@ struct Ombrel::Log::Impl : Output
 	char          buffer[4096];
 	unsigned long used = 0;
 	int           fd = STDERR_FILENO;
+	Output       *sink = nullptr;
 
 	void flush()
 	{
+		if (sink) {
+			sink->out_string(buffer, used);
+			used = 0;
+			return;
+		}
 		if (fd < 0) {
 			used = 0;
 			return;
@@ -111,4 +117,12 @@ void Ombrel::Host::log_to(int fd)
 	Log::Impl &impl = host_log();
 	std::lock_guard<std::mutex> guard(impl.mutex);
 	impl.fd = fd;
+}
+
+
+void Ombrel::Host::log_to(Output *sink)
+{
+	Log::Impl &impl = host_log();
+	std::lock_guard<std::mutex> guard(impl.mutex);
+	impl.sink = sink;
 }

@@ -155,12 +155,9 @@ class Ombrel::Xml_node
 				 * given, receives the position after its '>' */
 				Tag(Token t, Xml_scan::Tag_shape const &shape, char const **after = nullptr);
 
-				/*
-				 * Become that tag, written in place: a walk gives each
-				 * node's tags so, since a tag built apart and copied would
-				 * be stored field by field and loaded as a whole, which
-				 * defeats store-to-load forwarding
-				 */
+				/* become that tag, written in place, for the reason
+				 * 'Xml_scan::Tag_shape::recognise' is: a walk gives each
+				 * node's tags so */
 				void _become(Token t, Xml_scan::Tag_shape const &shape);
 		};
 

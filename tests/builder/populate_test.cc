@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <support/printable.h>
-#include <builder/found_sub_nodes.h>
 
 #include <builder/built_vectors.h>
 
@@ -232,10 +231,10 @@ struct Generated
 } // namespace
 
 /*
- * Every length up to well past any bound the builder may keep between
- * its passes, and each one again with a malformed sub-node after it that
- * ends both walks: the vectors, the log and the allocations are exactly
- * those the sub-nodes contribute, in document order.
+ * Every length up to 80 sub-nodes, each one again with a malformed
+ * sub-node after it that ends both walks: the vectors, the log and the
+ * allocations are exactly those the sub-nodes contribute, in document
+ * order.
  */
 TEST(Build_strings, every_length_gives_the_contributions_of_its_sub_nodes)
 {
@@ -255,37 +254,34 @@ TEST(Build_strings, every_length_gives_the_contributions_of_its_sub_nodes)
 }
 
 /*
- * Configurations of so many sub-nodes that the count pass cannot keep
- * them all, each taking a byte at least of what it keeps: nodes of
- * several "value" or "key" attributes, which are kept apart, enough of
- * them to fill their own room early, then spread all through, so that
- * some are kept whole, some by position and some not; and every kind
+ * Configurations of tens of thousands of sub-nodes: nodes of several
+ * "value" or "key" attributes spread all through them, or close together
+ * near the front, among sub-nodes of one attribute each; and every kind
  * mixed.
  */
-TEST(Build_strings, configurations_beyond_what_is_kept_give_the_contributions_of_their_sub_nodes)
+TEST(Build_strings, large_configurations_give_the_contributions_of_their_sub_nodes)
 {
-	unsigned const full  = Found_sub_nodes::FULL_CAPACITY;
-	unsigned const count = Found_sub_nodes::RECORD_BYTES + 1000;
+	unsigned const count = 31720;
 
-	std::vector<unsigned> const kept_kinds = { 0, 1, 4, 7 }, several = { 2, 3, 8 };
+	std::vector<unsigned> const single_kinds = { 0, 1, 4, 7 }, several = { 2, 3, 8 };
 	std::vector<unsigned> spread_places;
 	for (unsigned i = 3; i < count; i += 97)
 		spread_places.push_back(i);
-	std::vector<unsigned> room_places;
-	for (unsigned i = 0; i <= full + 1; i++)
-		room_places.push_back(10 + 2 * i);
+	std::vector<unsigned> close_places;
+	for (unsigned i = 0; i < 10; i++)
+		close_places.push_back(10 + 2 * i);
 
 	struct Layout { char const *name; std::vector<unsigned> several_at; bool all_kinds; } const layouts[] = {
-		{ "one attribute each",             { },         false },
-		{ "several spread all through",     spread_places, false },
-		{ "several filling their own room", room_places, false },
-		{ "every kind in turn",             { },         true },
+		{ "one attribute each",         { },           false },
+		{ "several spread all through", spread_places, false },
+		{ "several close together",     close_places,  false },
+		{ "every kind in turn",         { },           true },
 	};
 	for (Layout const &l : layouts)
 		for (bool malformed_after : { false, true }) {
 			std::vector<unsigned> kinds;
 			for (unsigned i = 0; i < count; i++)
-				kinds.push_back(l.all_kinds ? i % 9 : kept_kinds[i % kept_kinds.size()]);
+				kinds.push_back(l.all_kinds ? i % 9 : single_kinds[i % single_kinds.size()]);
 			for (unsigned j = 0; j < l.several_at.size(); j++)
 				kinds[l.several_at[j]] = several[j % several.size()];
 			Generated const g(kinds, malformed_after);
@@ -301,16 +297,15 @@ TEST(Build_strings, configurations_beyond_what_is_kept_give_the_contributions_of
 
 
 /*
- * Long texts and wide gaps, so that the distances and lengths the count
- * pass keeps take several bytes each: comments and subtrees between the
- * sub-nodes, enough of them to fill what the count pass keeps
+ * Long texts and wide gaps: comments and subtrees between ten thousand
+ * sub-nodes of long values
  */
-TEST(Build_strings, long_texts_and_wide_gaps_beyond_what_is_kept)
+TEST(Build_strings, long_texts_and_wide_gaps)
 {
 	std::string const gap = "<!-- " + std::string(300, 'c') + " --><sub><arg value=\"no\"/></sub>\n";
 	std::string text = "<config>\n";
 	Strings args, envs;
-	for (unsigned i = 0; i < Found_sub_nodes::RECORD_BYTES / 3; i++) {
+	for (unsigned i = 0; i < 10240; i++) {
 		std::string const v = std::to_string(i) + std::string(150 + i % 200, 'v');
 		text += gap;
 		if (i % 2) {

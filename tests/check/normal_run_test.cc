@@ -5,13 +5,11 @@
  */
 
 #include <algorithm>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -72,15 +70,14 @@ std::vector<Case> golden_configurations()
 
 TEST(Normal_run_check, predicts_the_builders_vectors_and_warnings)
 {
-	int const quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
 	std::vector<Case> all(std::begin(cases), std::end(cases));
 	for (std::vector<Case> const &more : { key_combinations(), golden_configurations() })
 		all.insert(all.end(), more.begin(), more.end());
 	ASSERT_GT(all.size(), std::size(cases) + 75);
 	for (Case const &c : all) {
 		SCOPED_TRACE(c.text.substr(0, 400));
-		Check_report const full = check_configuration("c.xml", c.text.data(), c.text.size(), quiet);
-		Check_report const run  = check_configuration("c.xml", c.text.data(), c.text.size(), quiet,
+		Check_report const full = check_configuration("c.xml", c.text.data(), c.text.size());
+		Check_report const run  = check_configuration("c.xml", c.text.data(), c.text.size(),
 		                                              { false, 1 });
 		EXPECT_EQ(run.argv, full.argv);
 		EXPECT_EQ(run.environ, full.environ);
@@ -96,5 +93,4 @@ TEST(Normal_run_check, predicts_the_builders_vectors_and_warnings)
 			EXPECT_EQ(run.diagnostics[i].at.column, full.diagnostics[i].at.column);
 		}
 	}
-	close(quiet);
 }

@@ -11,6 +11,14 @@
  *   fds               the open descriptors but the one that lists them
  *   interfaces        the names of the network interfaces
  *   connect:PORT      a TCP connection to 127.0.0.1:PORT: "ok" or the error's name
+ *   open-write:PATH   opens PATH for writing, neither creating nor changing it
+ *   writable:DIR      the files below DIR it can open for writing (opened,
+ *                     never written), outside the processes' own directories
+ *   keyring           whether the kernel gives it its user's keyring
+ *   user-namespace    whether a child of it can make a user namespace
+ *   tty               opens /dev/tty, its controlling terminal
+ *   push-input        pushes a byte into the terminal at 0 (TIOCSTI)
+ *   thread            starts a thread and waits for it
  */
 
 #include <algorithm>
@@ -25,7 +33,14 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <string>
+#include <thread>
+#include <linux/keyctl.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -110,6 +125,91 @@ namespace {
 		return out;
 	}
 
+	std::string opened_for_writing(std::string const &path)
+	{
+		int const fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+		if (fd < 0)
+			return error_name();
+		close(fd);
+		return "ok";
+	}
+
+	/* a process's own directory, which is its own to change */
+	bool own_entry(std::string const &dir, char const *name)
+	{
+		return dir == "/proc" && (isdigit((unsigned char)name[0]) || !strcmp(name, "self")
+		                          || !strcmp(name, "thread-self"));
+	}
+
+	std::string writable_below(std::string const &top)
+	{
+		std::vector<std::string> dirs { top }, found;
+		while (!dirs.empty()) {
+			std::string const dir = dirs.back();
+			dirs.pop_back();
+			DIR *d = opendir(dir.c_str());
+			while (dirent const *e = d ? readdir(d) : nullptr) {
+				std::string const path = dir + "/" + e->d_name;
+				struct stat st;
+				if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..") || own_entry(dir, e->d_name)
+				 || lstat(path.c_str(), &st) != 0)
+					continue;
+				if (S_ISDIR(st.st_mode))
+					dirs.push_back(path);
+				else if (S_ISREG(st.st_mode) && opened_for_writing(path) == "ok")
+					found.push_back(path);
+			}
+			if (d)
+				closedir(d);
+		}
+		std::sort(found.begin(), found.end());
+		std::string out;
+		for (std::string const &f : found)
+			out += (out.empty() ? "" : " ") + f;
+		return out.empty() ? "none" : out;
+	}
+
+	std::string keyring()
+	{
+		long const id = syscall(SYS_keyctl, KEYCTL_GET_KEYRING_ID, KEY_SPEC_USER_KEYRING, 0);
+		return id < 0 ? error_name() : "ok";
+	}
+
+	std::string user_namespace()
+	{
+		pid_t const pid = fork();
+		if (pid == 0)
+			_exit(unshare(CLONE_NEWUSER) == 0 ? 0 : errno);
+		int status = 0;
+		if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+			return "?";
+		errno = WEXITSTATUS(status);
+		return errno ? error_name() : "ok";
+	}
+
+	std::string terminal()
+	{
+		int const fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+		if (fd < 0)
+			return error_name();
+		close(fd);
+		return "ok";
+	}
+
+	std::string pushed_input()
+	{
+		char const byte = '#';
+		return ioctl(0, TIOCSTI, &byte) == 0 ? "ok" : error_name();
+	}
+
+	std::string thread()
+	{
+		bool ran = false;
+		std::thread t([&] { ran = true; });
+		t.join();
+		return ran ? "ok" : "?";
+	}
+
 	std::string connected(std::string const &port)
 	{
 		int const s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -142,6 +242,13 @@ int main(int argc, char **argv)
 		else if (what == "fds")        result = names("/proc/self/fd", true);
 		else if (what == "interfaces") result = interfaces();
 		else if (what == "connect")    result = connected(on);
+		else if (what == "open-write") result = opened_for_writing(on);
+		else if (what == "writable")   result = writable_below(on);
+		else if (what == "keyring")    result = keyring();
+		else if (what == "user-namespace") result = user_namespace();
+		else if (what == "tty")        result = terminal();
+		else if (what == "push-input") result = pushed_input();
+		else if (what == "thread")     result = thread();
 		else                           result = "(unknown request)";
 		printf("%s = %s\n", arg.c_str(), result.c_str());
 	}

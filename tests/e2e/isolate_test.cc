@@ -28,45 +28,10 @@
 #include <support/scratch_dir.h>
 #include <support/sorted_entries.h>
 
+#include <e2e/look_around.h>
 #include <e2e/run_as.h>
 
 namespace {
-
-std::string const look_around = LOOK_AROUND_COMPONENT;
-
-/* a configuration whose arguments are the look_around component's requests */
-std::string requests(std::vector<std::string> const &asks, std::string const &extra = "")
-{
-	std::string text = "<config><arg value=\"look_around\"/>";
-	for (std::string const &a : asks)
-		text += "<arg value=\"" + a + "\"/>";
-	return text + extra + "</config>";
-}
-
-/* "REQUEST = ANSWER" lines as a map */
-std::map<std::string, std::string> answers(std::string const &out)
-{
-	std::map<std::string, std::string> map;
-	for (size_t at = 0; at < out.size(); ) {
-		size_t const end = std::min(out.find('\n', at), out.size());
-		std::string const line = out.substr(at, end - at);
-		size_t const eq = line.find(" = ");
-		if (eq != std::string::npos)
-			map[line.substr(0, eq)] = line.substr(eq + 3);
-		at = end + 1;
-	}
-	return map;
-}
-
-Process_result launch(std::vector<std::string> const &options, std::string const &config,
-                      std::vector<std::string> const &prefix = {})
-{
-	std::vector<std::string> args = prefix;
-	args.push_back(OMBREL_RUN);
-	args.insert(args.end(), options.begin(), options.end());
-	args.insert(args.end(), { "--config", "-", look_around });
-	return run_process(args, config);
-}
 
 std::string first_line(std::string const &path)
 {
@@ -120,9 +85,6 @@ bool launcher_prefix(bool unprivileged, std::vector<std::string> &prefix, std::s
 {
 	return user_prefix(unprivileged, { OMBREL_RUN, look_around }, prefix, why);
 }
-
-#define SKIP_UNLESS_ISOLATION_RUNS() \
-	do { std::string why_; if (!isolation_available(why_)) GTEST_SKIP() << why_; } while (0)
 
 class Isolate_view : public testing::TestWithParam<bool> { };
 
@@ -410,7 +372,8 @@ TEST(Isolate, check_shows_what_the_component_will_see)
 	for (std::string const &line : std::vector<std::string> {
 		"  /: an empty, read-only root holding only what follows\n",
 		"  /dev: a minimal /dev: null, zero, full, random, urandom, tty\n",
-		"  /proc: the processes of the component's own PID namespace\n",
+		"  /proc: the processes of the component's own PID namespace; the kernel's settings in it "
+		"(sys, sysrq-trigger and the like) read-only\n",
 		"  /tmp: a private, empty tmpfs\n",
 		"  " + look_around + ": read-only, a shared object the component starts with\n",
 		"  /srv/ro: '" + src + "' of the host, read-only\n",

@@ -9,6 +9,7 @@
  */
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -193,3 +194,108 @@ TEST(Trust_rule, a_refused_configuration_starts_nothing)
 	EXPECT_EQ(p.out, "");
 	EXPECT_NE(p.err.find("its group or others can write it"), std::string::npos) << p.err;
 }
+
+
+#ifdef NEEDS_ASAN_RUNTIME_COMPONENT
+namespace {
+
+/*
+ * The sanitizer runtime a component needs, found by its RUNPATH in a
+ * directory next to it: 'd/component.lib.so' and 'd/runtime/libasan.so.8'
+ */
+struct Runtime_case
+{
+	char const *name;
+	uid_t       runtime_owner;
+	mode_t      runtime_mode;
+	uid_t       dir_owner;       /* of 'runtime' */
+	mode_t      dir_mode;
+	uid_t       top_owner;       /* of 'd', a directory above */
+	char const *refusal;         /* what a privileged launcher says, or null: it preloads the runtime */
+};
+
+void PrintTo(Runtime_case const &c, std::ostream *os) { *os << c.name; }
+
+Runtime_case const runtime_cases[] = {
+	{ "roots",                     0, 0644, 0, 0755, 0, nullptr },
+	{ "in_a_sticky_directory",     0, 0644, 0, 01777, 0, nullptr },
+	{ "of_another_user",           other_user, 0644, 0, 0755, 0, "libasan.so.8' belongs to user 12345" },
+	{ "writable_by_others",        0, 0646, 0, 0755, 0, "libasan.so.8' can be written by its group or others" },
+	{ "writable_by_its_group",     0, 0664, 0, 0755, 0, "libasan.so.8' can be written by its group or others" },
+	{ "in_another_users_directory", 0, 0644, other_user, 0755, 0, "runtime' belongs to user 12345" },
+	{ "in_a_directory_others_write", 0, 0644, 0, 0777, 0, "runtime' can be changed by its group or others" },
+	{ "below_another_users_directory", 0, 0644, 0, 0755, other_user, "/d' belongs to user 12345" },
+};
+
+class Sanitizer_runtime : public testing::TestWithParam<Runtime_case> { };
+
+struct Runtime_fixture
+{
+	Scratch_dir scratch { "runtime-trust" };
+	std::string dir, component, runtime_dir;
+
+	explicit Runtime_fixture(Runtime_case const &c, std::string const &name = "d")
+	: dir(scratch.path + "/" + name), component(dir + "/component.lib.so"), runtime_dir(dir + "/runtime")
+	{
+		chmod(scratch.path.c_str(), 0755);
+		std::string const runtime = runtime_dir + "/libasan.so.8";
+		mkdir(dir.c_str(), 0755);
+		mkdir(runtime_dir.c_str(), 0755);
+		std::filesystem::copy_file(NEEDS_ASAN_RUNTIME_COMPONENT, component);
+		std::filesystem::copy_file(FAKE_ASAN_RUNTIME, runtime);
+		if (chmod(component.c_str(), 0755) != 0
+		 || chown(runtime.c_str(), c.runtime_owner, c.runtime_owner) != 0 || chmod(runtime.c_str(), c.runtime_mode) != 0
+		 || chown(runtime_dir.c_str(), c.dir_owner, c.dir_owner) != 0 || chmod(runtime_dir.c_str(), c.dir_mode) != 0
+		 || chown(dir.c_str(), c.top_owner, c.top_owner) != 0)
+			ADD_FAILURE() << "cannot set up " << runtime << ": " << strerror(errno);
+	}
+};
+
+} // namespace
+
+
+/* privileged, the runtime is preloaded only where nobody but root and the real user can change it */
+TEST_P(Sanitizer_runtime, is_preloaded_only_when_trusted_in_a_privileged_run)
+{
+	Runtime_case const &c = GetParam();
+	Runtime_fixture const f(c);
+	for (Run_as r : { Run_as::ROOT, Run_as::NOBODY }) {
+		SCOPED_TRACE(run_as_name(r));
+		Process_result const p = check_as(r, { f.component });
+		if (p.status == -2)
+			GTEST_SKIP() << p.err;
+		if (privileged(r) && c.refusal) {
+			EXPECT_EQ(p.status, 125) << p.err;
+			EXPECT_EQ(p.err.find("fake sanitizer runtime loaded"), std::string::npos) << p.err;
+			EXPECT_NE(p.err.find("ombrel-run: not preloading the sanitizer runtime " + f.runtime_dir
+			                     + "/libasan.so.8 that '" + f.component + "' needs, in a privileged run: '"),
+			          std::string::npos) << p.err;
+			EXPECT_NE(p.err.find(c.refusal), std::string::npos) << p.err;
+		} else {
+			EXPECT_EQ(p.status, 0) << p.err;
+			EXPECT_EQ(p.err.rfind("fake sanitizer runtime loaded\n", 0), 0u) << p.err;
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Sanitizer_runtime, testing::ValuesIn(runtime_cases),
+	[] (auto const &info) { return std::string(info.param.name); });
+
+
+/* the loader splits LD_PRELOAD at spaces and colons: a path holding one is never preloaded */
+TEST(Sanitizer_runtime_path, with_a_space_or_a_colon_is_refused)
+{
+	for (char const *name : { "tool chain", "tool:chain" }) {
+		Runtime_fixture const f(runtime_cases[0], name);
+		for (Run_as r : { Run_as::ROOT, Run_as::NOBODY }) {
+			SCOPED_TRACE(std::string(name) + " " + run_as_name(r));
+			Process_result const p = check_as(r, { f.component });
+			if (p.status == -2)
+				GTEST_SKIP() << p.err;
+			EXPECT_EQ(p.status, 125) << p.err;
+			EXPECT_NE(p.err.find("needs: its path holds a space, a colon or a control byte, where the "
+			                     "loader's LD_PRELOAD would split it"), std::string::npos) << p.err;
+		}
+	}
+}
+#endif

@@ -25,7 +25,7 @@
 #include <ombrel-run/binds/namespace_binds.h>
 #include <ombrel-run/isolate/isolate.h>
 #include <ombrel-run/start/launcher_environment.h>
-#include <ombrel-run/start/options.h>
+#include <ombrel-run/command_line/options.h>
 #include <ombrel-run/start/sanitizer_runtime.h>
 #include <ombrel-run/start/out_of_memory.h>
 #include <ombrel-run/start/privilege.h>
@@ -118,9 +118,9 @@ namespace {
 		static char const no_configuration[] = "<config/>";
 		std::string const file = config_name(options);
 		report = options.has_config
-			? check_configuration(file, config.data(), config.size(), STDERR_FILENO, limits, from_options)
-			: check_configuration(file, no_configuration, sizeof no_configuration - 1, STDERR_FILENO,
-			                      limits, from_options);
+			? check_configuration(file, config.data(), config.size(), limits, from_options)
+			: check_configuration(file, no_configuration, sizeof no_configuration - 1, limits,
+			                      from_options);
 
 		std::string error;
 		if (options.check) {

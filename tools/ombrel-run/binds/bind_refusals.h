@@ -8,7 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include <ombrel-run/binds/bind_option.h>
+#include <ombrel-run/command_line/bind_option.h>
 
 /*
  * The component 'path' of the destination 'where' names, with 'st' and

@@ -7,7 +7,7 @@
  * tree mounted on it (mount_descriptors.h)
  */
 
-#include <ombrel-run/binds/bind_option.h>
+#include <ombrel-run/command_line/bind_option.h>
 #include <ombrel-run/binds/covers.h>
 #include <ombrel-run/files/fd.h>
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include <ombrel-run/binds/bind_option.h>
+#include <ombrel-run/command_line/bind_option.h>
 
 /* false and 'error' when the namespace or a bind cannot be made */
 bool enter_namespace_with_binds(std::vector<Bind> const &binds, std::string &error);

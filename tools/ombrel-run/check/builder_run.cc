@@ -1,44 +1,44 @@
 #include <cstdlib>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <new>
+#include <string>
 
 #include <builder/populate_args_and_env.h>
 #include <entry/startup.h>
 #include <platform/host.h>
 
 #include <ombrel-run/check/builder_run.h>
-#include <ombrel-run/files/fd.h>
-#include <ombrel-run/files/read_all.h>
 
 namespace {
 
-	std::vector<std::string> lines_of(int fd)
+	/* the builder's log, caught whole: it is written under the log's lock,
+	 * so running out of memory is told only when the lock is given back */
+	struct Caught_log : Ombrel::Output
 	{
-		/* what the builder wrote, from the start; a failed read keeps what came before */
-		std::string all;
-		off_t const size = lseek(fd, 0, SEEK_END);
-		if (size == 0)
-			return { };
-		/* room for the end to be read within it too: none is cleared beyond */
-		if (size > 0)
-			all.reserve((size_t)size + 1);
-		if (lseek(fd, 0, SEEK_SET) == 0)
-			read_all(fd, all);
+		std::string all { };
+		bool        out_of_memory = false;
 
-		std::vector<std::string> lines;
-		size_t pos = 0;
-		for (size_t nl; (nl = all.find('\n', pos)) != std::string::npos; pos = nl + 1)
-			lines.push_back(all.substr(pos, nl - pos));
-		return lines;
-	}
+		void out_string(char const *s, unsigned long len) override
+		{
+			try { all.append(s, len); }
+			catch (std::bad_alloc const &) { out_of_memory = true; }
+		}
+
+		std::vector<std::string> lines() const
+		{
+			std::vector<std::string> lines;
+			size_t pos = 0;
+			for (size_t nl; (nl = all.find('\n', pos)) != std::string::npos; pos = nl + 1)
+				lines.push_back(all.substr(pos, nl - pos));
+			return lines;
+		}
+	};
 }
 
 
-Builder_result run_builder(char const *text, unsigned long len, int log_fd)
+Builder_result run_builder(char const *text, unsigned long len)
 {
-	/* without a memory file the lines go where the log goes */
-	Fd const capture(memfd_create("ombrel-run-check-log", MFD_CLOEXEC));
-	Ombrel::Host::log_to(capture.valid() ? capture.get() : log_fd);
+	Caught_log caught;
+	Ombrel::Host::log_to(&caught);
 
 	Libc::Env env(text, len);
 	int    argc = 0;
@@ -46,12 +46,12 @@ Builder_result run_builder(char const *text, unsigned long len, int log_fd)
 	char **envp = nullptr;
 	populate_args_and_env(env, argc, argv, envp);
 
-	Ombrel::Host::log_to(log_fd);
+	Ombrel::Host::log_to(nullptr);
+	if (caught.out_of_memory)
+		throw std::bad_alloc();
 
 	Builder_result r;
-	if (capture.valid())
-		r.log = lines_of(capture.get());
-
+	r.log = caught.lines();
 	/* the shared empty vectors of an empty configuration are not ours */
 	if (argv && (argc > 0 || envp[0])) {
 		/* the strings themselves are kept, not copied */

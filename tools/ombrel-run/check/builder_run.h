@@ -19,8 +19,8 @@ struct Builder_result
 };
 
 /*
- * The log is caught in a memory file while the builder runs and handed
- * back to 'log_fd' afterwards. Like the component, the check stops the
- * process when memory runs out while the vectors are built.
+ * The log is caught while the builder runs, and goes where it went
+ * afterwards. Like the component, the check stops the process when memory
+ * runs out while the vectors are built.
  */
-Builder_result run_builder(char const *text, unsigned long len, int log_fd);
+Builder_result run_builder(char const *text, unsigned long len);

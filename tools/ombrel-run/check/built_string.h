@@ -19,7 +19,7 @@
  */
 struct String_slot
 {
-	Sub_node::Vector vector;
+	Node_slot::Vector vector;
 	unsigned long    index;
 	char const      *at;        /* the '<' of the sub-node's start tag */
 	Locator         &locator;   /* of the text, asked in document order */

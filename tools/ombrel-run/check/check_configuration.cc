@@ -23,10 +23,10 @@ namespace {
 	}
 
 	/* what main and the log receive, from the builder itself, and the entries of the options */
-	void take_built(Check_report &report, char const *text, unsigned long len, int log_fd,
+	void take_built(Check_report &report, char const *text, unsigned long len,
 	                std::vector<std::string> const &from_options)
 	{
-		Builder_result built = run_builder(text, len, log_fd);
+		Builder_result built = run_builder(text, len);
 		report.argv         = std::move(built.argv);
 		report.environ      = std::move(built.environ);
 		report.log          = std::move(built.log);
@@ -58,7 +58,7 @@ namespace {
 
 
 Check_report check_configuration(std::string const &file, char const *text,
-                                 unsigned long len, int log_fd, Check_limits const &limits,
+                                 unsigned long len, Check_limits const &limits,
                                  std::vector<std::string> const &from_options)
 {
 	Check_report report;
@@ -83,7 +83,7 @@ Check_report check_configuration(std::string const &file, char const *text,
 	tell_after_root(w, report.root, root.end());
 
 	size_t const walked = report.diagnostics.size();
-	take_built(report, text, len, log_fd, from_options);
+	take_built(report, text, len, from_options);
 	check_strings(w, walk.nodes, report.argv, report.environ, report.environ_from_options,
 	              text, len, limits.privileged);
 	if (limits.list_sub_nodes)

@@ -29,11 +29,10 @@ struct Check_limits
 };
 
 /*
- * 'file' names the text in messages; the builder's log is handed back to
- * 'log_fd' afterwards. 'from_options' are the KEY=VALUE entries that the
+ * 'file' names the text in messages. 'from_options' are the KEY=VALUE entries that the
  * command line adds to the environment after the configuration's, told
  * with them.
  */
 Check_report check_configuration(std::string const &file, char const *text,
-                                 unsigned long len, int log_fd, Check_limits const &limits = { },
+                                 unsigned long len, Check_limits const &limits = { },
                                  std::vector<std::string> const &from_options = { });

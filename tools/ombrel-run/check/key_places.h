@@ -1,9 +1,10 @@
 #pragma once
 
 /*
- * Where each environment key is set first, in eight bytes a slot of an
- * open table: a configuration can hold an entry every few bytes, which a
- * map of nodes would take several times the text's size for. The keys
+ * Where each environment key is set first, in a hash table of eight-byte
+ * slots with open addressing and linear probing: a configuration can hold
+ * an entry every few bytes, which a map of nodes would take several times
+ * the text's size for. The keys
  * are views of the list they come from, which outlives the table and
  * gives the key of the entry at an index ('key(i)'). Positions are kept,
  * not places: only a key set again has its first one placed.

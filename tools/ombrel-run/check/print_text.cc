@@ -58,7 +58,7 @@ void print_text_report(Check_report const &report, FILE *out)
 	fprintf(out, "%s<%s> is the configuration\n", located(f, report.root_at).c_str(),
 	        report.root.c_str());
 	report.sub_nodes.for_each(report.log, [&] (Sub_node const &n) {
-		if (n.vector != Sub_node::NONE)
+		if (n.vector != Node_slot::NONE)
 			fprintf(out, "%s<%s> takes %s\n", located(f, n.at).c_str(), n.name.c_str(), n.slot().c_str());
 		else
 			fprintf(out, "%s<%s> takes no slot: %s\n", located(f, n.at).c_str(), n.name.c_str(),

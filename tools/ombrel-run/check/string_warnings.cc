@@ -90,7 +90,7 @@ namespace {
 		size_t const configured = environ.size() - from_options;
 		Keys const keys { environ };
 		for (size_t i = configured; i < environ.size(); i++) {
-			String_slot const slot { Sub_node::ENVIRON, i, nullptr, locator, true };
+			String_slot const slot { Node_slot::ENVP, i, nullptr, locator, true };
 			std::string_view const entry = environ[i], key = keys.key(i);
 			if (!draws_no_warning(entry))
 				tell_built_string(w, slot, entry, true, not_utf8);
@@ -111,7 +111,7 @@ namespace {
 			Place at { };
 			for (Sub_node_list::Walk walk(nodes); !walk.done(); ) {
 				Sub_node_list::Slotted const s = walk.next();
-				if (s.vector == Sub_node::ENVIRON && s.index == first) {
+				if (s.vector == Node_slot::ENVP && s.index == first) {
 					at = locator.at(s.entry.at);
 					break;
 				}
@@ -136,9 +136,9 @@ void check_strings(Warnings &w, Sub_node_list const &nodes, C_string_list const 
 	size_t const configured = environ.size() - from_options;
 	for (Sub_node_list::Walk walk(nodes); !walk.done(); ) {
 		Sub_node_list::Slotted const n = walk.next();
-		if (n.vector == Sub_node::NONE)
+		if (n.vector == Node_slot::NONE)
 			continue;
-		bool const arg = n.vector == Sub_node::ARGV;
+		bool const arg = n.vector == Node_slot::ARGV;
 		C_string_list const &strings = arg ? argv : environ;
 		if (n.index >= (arg ? strings.size() : configured))
 			continue;

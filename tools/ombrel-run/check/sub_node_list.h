@@ -16,6 +16,9 @@
 #include <ombrel-run/check/place.h>
 #include <ombrel-run/check/sub_node.h>
 
+/* why a node of 'slot' takes no slot, by the rule of 'Node_slot::vector', or null */
+char const *why_no_slot(Node_slot const &slot);
+
 class Sub_node_list
 {
 	public:
@@ -31,7 +34,7 @@ class Sub_node_list
 		struct Slotted
 		{
 			Entry const     &entry;
-			Sub_node::Vector vector;
+			Node_slot::Vector vector;
 			unsigned long    index;   /* among the slots of its vector */
 		};
 

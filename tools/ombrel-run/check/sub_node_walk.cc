@@ -97,8 +97,6 @@ namespace {
 		}
 
 		bool const key = slot.keys > 0, value = slot.values > 0;
-		char const *const why = !key && !value ? "no 'key' and no 'value' attribute"
-		                      : !key ? "no 'key' attribute" : "no 'value' attribute";
 		std::string hint = !key ? hint_for(node, "key", "") : "";
 		std::string const pair = key && !value ? joined(node, "key") : "";
 		if (pair.find('=') != std::string::npos)
@@ -106,7 +104,7 @@ namespace {
 			             " value=", quoted(pair.substr(pair.find('=') + 1)), "/>" });
 		if (!value && hint.empty())
 			hint = !content.hint.empty() ? content.hint : hint_for(node, "value", "");
-		w.warn(at, "<env> has " + std::string(why) + " and takes no environ slot" + unread,
+		w.warn(at, "<env> has " + std::string(why_no_slot(slot)) + " and takes no environ slot" + unread,
 		       hint.empty() ? "write <env key=\"...\" value=\"...\"/>" : hint);
 	}
 

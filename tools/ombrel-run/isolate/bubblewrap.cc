@@ -11,16 +11,20 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ombrel-run/files/escape.h>
 #include <ombrel-run/files/failure.h>
 #include <ombrel-run/start/component.h>
 #include <ombrel-run/files/fd.h>
 #include <ombrel-run/isolate/isolate.h>
 #include <ombrel-run/isolate/isolated_view.h>
 #include <ombrel-run/isolate/shared_objects.h>
+#include <ombrel-run/isolate/system_call_filter.h>
 
 namespace {
 
@@ -79,11 +83,12 @@ namespace {
 		objects = { { "/proc/self/exe", std::string(exe, (size_t)len), true, true } };
 
 		std::vector<std::string> paths = loaded_objects();
-		if (!component.empty()) {
+		std::vector<std::string> needed;
+		if (!component.empty() && !needed_objects(component, needed, error))
+			return false;
+		if (!component.empty())
 			paths.push_back(component);
-			for (std::string const &p : needed_objects(component))
-				paths.push_back(p);
-		}
+		paths.insert(paths.end(), needed.begin(), needed.end());
 		for (std::string const &p : paths) {
 			bool known = false;
 			for (View_bind const &o : objects)
@@ -150,118 +155,197 @@ namespace {
 }
 
 
-int run_isolated(Options const &options, std::vector<char> const *config, int log_fd)
-{
+namespace {
+
 	/* bubblewrap, by its fixed path, opened once and started by the descriptor */
-	Fd const bwrap(open(OMBREL_RUN_BWRAP, O_PATH | O_CLOEXEC));
-	struct stat bwrap_st;
-	if (!bwrap.valid() || fstat(bwrap.get(), &bwrap_st) != 0 || !S_ISREG(bwrap_st.st_mode)
-	 || !(bwrap_st.st_mode & S_IXUSR)) {
+	int open_bubblewrap(Fd &bwrap)
+	{
+		bwrap = Fd(open(OMBREL_RUN_BWRAP, O_PATH | O_CLOEXEC));
+		struct stat st;
+		if (bwrap.valid() && fstat(bwrap.get(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR))
+			return 0;
 		std::string const why = !bwrap.valid() ? strerror(errno) : "not an executable file";
 		return failure("--isolate needs bubblewrap, and '" OMBREL_RUN_BWRAP "' is missing: "
 		               + why + " (install Debian's package 'bubblewrap')");
 	}
 
-	Passed passed;
+	/* what bubblewrap is started with */
+	struct Plan
+	{
+		std::vector<std::string> args { OMBREL_RUN_BWRAP };
+		Passed                   passed { };
+		Fd                       started { };  /* a byte once the part inside runs */
+		std::string              component { };
+		int                      component_fd = -1;
+
+		void add(std::initializer_list<std::string> more) { args.insert(args.end(), more); }
+	};
 
 	/* the component, opened once: a missing one is told as without --isolate */
-	std::string const component = absolute(options.component);
-	if (component.empty())
-		return failure(std::string("cannot make the component's path absolute: ") + strerror(errno));
-	int const component_fd = passed.keep(open(options.component.c_str(), O_PATH | O_CLOEXEC));
-	struct stat st;
-	if (component_fd < 0 || fstat(component_fd, &st) != 0) {
-		int const e = errno;
-		return failure("'" + options.component + "': " + strerror(e),
-		               e == ENOENT || e == ENOTDIR ? EXIT_NOT_FOUND : EXIT_NOT_LOADABLE);
+	int open_component(Options const &options, Plan &plan)
+	{
+		plan.component = absolute(options.component);
+		if (plan.component.empty())
+			return failure(std::string("cannot make the component's path absolute: ") + strerror(errno));
+		plan.component_fd = plan.passed.keep(open(options.component.c_str(), O_PATH | O_CLOEXEC));
+		struct stat st;
+		if (plan.component_fd < 0 || fstat(plan.component_fd, &st) != 0) {
+			int const e = errno;
+			return failure("'" + options.component + "': " + strerror(e),
+			               e == ENOENT || e == ENOTDIR ? EXIT_NOT_FOUND : EXIT_NOT_LOADABLE);
+		}
+		if (S_ISDIR(st.st_mode))
+			return failure("'" + options.component + "' is a directory, not a component",
+			               EXIT_NOT_LOADABLE);
+		return 0;
 	}
-	if (S_ISDIR(st.st_mode))
-		return failure("'" + options.component + "' is a directory, not a component",
-		               EXIT_NOT_LOADABLE);
 
-	std::string error;
-	std::vector<View_bind> objects, view;
-	if (!shared_objects(component, objects, error) || !plan_view(options.binds, objects, view, error))
-		return failure(error);
-
-	std::vector<std::string> args = { OMBREL_RUN_BWRAP,
-		"--unshare-pid", "--unshare-ipc", "--unshare-uts", "--unshare-cgroup-try",
-		"--cap-drop", "ALL", "--cap-add", "CAP_SETPCAP", "--die-with-parent", "--new-session", "--clearenv" };
-	if (options.no_network)
-		args.push_back("--unshare-net");
-	for (Fixed_entry const &e : fixed_entries)
-		args.insert(args.end(), { e.bubblewrap_option, e.path });
-
-	/* each source opened once, links followed as for any command's argument */
-	for (View_bind const &v : view) {
-		int const fd = v.dst == component ? component_fd : passed.keep(open(v.src.c_str(), O_PATH | O_CLOEXEC));
-		if (fd < 0)
-			return failure((v.shared_object ? "cannot open the shared object '"
-			                                : "--bind source '") + v.src + "': " + strerror(errno));
-		args.insert(args.end(), { v.read_only ? "--ro-bind-fd" : "--bind-fd",
-		                          std::to_string(fd), v.dst });
+	/*
+	 * The entries of /proc that the kernel keeps one of for the whole
+	 * machine and that only their files' modes guard, made read-only:
+	 * the component may run as root. Each is the host's, opened here; the
+	 * sysctls in it answer for the namespaces of whoever reads them.
+	 */
+	int add_kernel_settings(Plan &plan)
+	{
+		Fd const proc(open("/proc", O_PATH | O_DIRECTORY | O_CLOEXEC));
+		struct statfs fs;
+		if (!proc.valid() || fstatfs(proc.get(), &fs) != 0 || fs.f_type != PROC_SUPER_MAGIC)
+			return failure("cannot isolate: '/proc' is not the kernel's proc file system");
+		for (char const *name : read_only_in_proc) {
+			int const fd = plan.passed.keep(openat(proc.get(), name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+			if (fd >= 0)
+				plan.add({ "--ro-bind-fd", std::to_string(fd), std::string("/proc/") + name });
+			else if (errno != ENOENT)
+				return failure(std::string("cannot open '/proc/") + name + "': " + strerror(errno));
+		}
+		/* where the host mounts binfmt_misc (on first use, often), a mount
+		 * made there later would reach the read-only copy writable: a
+		 * read-only empty directory covers it */
+		struct stat st;
+		if (fstatat(proc.get(), "sys/fs/binfmt_misc", &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0
+		 && S_ISDIR(st.st_mode))
+			plan.add({ "--tmpfs", "/proc/sys/fs/binfmt_misc", "--remount-ro", "/proc/sys/fs/binfmt_misc" });
+		return 0;
 	}
-	args.insert(args.end(), { "--remount-ro", "/" });
-	std::string const libraries = library_path(view);
-	if (!libraries.empty())
-		args.insert(args.end(), { "--setenv", "LD_LIBRARY_PATH", libraries });
+
+	/* namespaces, capabilities, the system call filter and the fixed entries */
+	int add_confinement(Options const &options, Plan &plan)
+	{
+		plan.add({ "--unshare-pid", "--unshare-ipc", "--unshare-uts", "--unshare-cgroup-try",
+		           "--cap-drop", "ALL", "--cap-add", "CAP_SETPCAP", "--die-with-parent",
+		           "--new-session", "--clearenv" });
+		if (options.no_network)
+			plan.add({ "--unshare-net" });
+		std::string error;
+		int const filter = plan.passed.keep(system_call_filter(error));
+		if (filter < 0)
+			return failure(error);
+		plan.add({ "--seccomp", std::to_string(filter) });
+		for (Fixed_entry const &e : fixed_entries)
+			plan.add({ e.bubblewrap_option, e.path });
+		return add_kernel_settings(plan);
+	}
+
+	/* the shared objects and the binds, each source opened once, links
+	 * followed as for any command's argument */
+	int add_view(Options const &options, Plan &plan)
+	{
+		std::string error;
+		std::vector<View_bind> objects, view;
+		if (!shared_objects(plan.component, objects, error) || !plan_view(options.binds, objects, view, error))
+			return failure(error);
+		for (View_bind const &v : view) {
+			int const fd = v.dst == plan.component ? plan.component_fd
+			                                       : plan.passed.keep(open(v.src.c_str(), O_PATH | O_CLOEXEC));
+			if (fd < 0)
+				return failure((v.shared_object ? "cannot open the shared object '"
+				                                : "--bind source '") + v.src + "': " + strerror(errno));
+			plan.add({ v.read_only ? "--ro-bind-fd" : "--bind-fd", std::to_string(fd), v.dst });
+		}
+		plan.add({ "--remount-ro", "/" });
+		std::string const libraries = library_path(view);
+		if (!libraries.empty())
+			plan.add({ "--setenv", "LD_LIBRARY_PATH", libraries });
+		plan.add({ "--", objects[0].dst, "--isolated-part" });
+		return 0;
+	}
 
 	/* the part inside: the configuration and the log as descriptors, a pipe to say it started */
-	int const config_fd = config ? passed.keep(config_file(*config)) : -1;
-	if (config && config_fd < 0)
-		return failure(std::string("cannot hand the configuration on: ") + strerror(errno));
-	int const passed_log = log_fd >= 0 ? passed.keep(fcntl(log_fd, F_DUPFD_CLOEXEC, 3)) : -1;
-	int started[2];
-	if (pipe2(started, O_CLOEXEC) != 0)
-		return failure(std::string("cannot make a pipe: ") + strerror(errno));
-	int const started_fd = passed.keep(fcntl(started[1], F_DUPFD_CLOEXEC, 3));
-	close(started[1]);
-	if (started_fd < 0 || (log_fd >= 0 && passed_log < 0)) {
-		close(started[0]);
-		return failure(std::string("cannot hand a descriptor on: ") + strerror(errno));
+	int add_part(std::vector<char> const *config, int log_fd, Plan &plan)
+	{
+		int const config_fd = config ? plan.passed.keep(config_file(*config)) : -1;
+		if (config && config_fd < 0)
+			return failure(std::string("cannot hand the configuration on: ") + strerror(errno));
+		int const passed_log = log_fd >= 0 ? plan.passed.keep(fcntl(log_fd, F_DUPFD_CLOEXEC, 3)) : -1;
+		int started[2];
+		if (pipe2(started, O_CLOEXEC) != 0)
+			return failure(std::string("cannot make a pipe: ") + strerror(errno));
+		plan.started = Fd(started[0]);
+		int const started_fd = plan.passed.keep(fcntl(started[1], F_DUPFD_CLOEXEC, 3));
+		close(started[1]);
+		if (started_fd < 0 || (log_fd >= 0 && passed_log < 0))
+			return failure(std::string("cannot hand a descriptor on: ") + strerror(errno));
+		plan.add({ std::to_string(started_fd), std::to_string(config_fd), std::to_string(passed_log),
+		           plan.component });
+		return 0;
 	}
-	args.insert(args.end(), { "--", objects[0].dst, "--isolated-part", std::to_string(started_fd),
-	                          std::to_string(config_fd), std::to_string(passed_log), component });
 
-	std::vector<char *> argv;
-	for (std::string &a : args)
-		argv.push_back(a.data());
-	argv.push_back(nullptr);
-	char *const envp[] = { nullptr };
+	/* bubblewrap started with the plan, waited for: the component's status or the launcher's */
+	int start(Fd const &bwrap, Plan &plan)
+	{
+		std::vector<char *> argv;
+		for (std::string &a : plan.args)
+			argv.push_back(a.data());
+		argv.push_back(nullptr);
+		char *const envp[] = { nullptr };
 
-	fflush(nullptr);
-	pid_t const pid = fork();
-	if (pid < 0) {
-		close(started[0]);
-		return failure(std::string("cannot start bubblewrap: ") + strerror(errno));
+		fflush(nullptr);
+		pid_t const pid = fork();
+		if (pid < 0)
+			return failure(std::string("cannot start bubblewrap: ") + strerror(errno));
+		if (pid == 0) {
+			plan.passed.let_through();
+			syscall(SYS_execveat, bwrap.get(), "", argv.data(), envp, AT_EMPTY_PATH);
+			static char const message[] = "ombrel-run: cannot start bubblewrap\n";
+			if (write(STDERR_FILENO, message, sizeof(message) - 1) < 0) { }
+			_exit(EXIT_LAUNCHER_FAILED);
+		}
+		plan.passed.close_all();
+
+		/* a byte from the part inside once it runs; none when bubblewrap failed before */
+		char byte;
+		ssize_t n;
+		while ((n = read(plan.started.get(), &byte, 1)) < 0 && errno == EINTR) { }
+		plan.started = Fd();
+
+		int status = 0;
+		while (waitpid(pid, &status, 0) < 0)
+			if (errno != EINTR)
+				return failure(std::string("cannot wait for bubblewrap: ") + strerror(errno));
+		if (n != 1)
+			return failure("cannot make the isolated root: bubblewrap failed"
+			               + (WIFEXITED(status) ? std::string(" (see its message above)")
+			                                    : " (killed by signal " + std::to_string(WTERMSIG(status)) + ")"));
+		if (WIFSIGNALED(status))
+			return 128 + WTERMSIG(status);
+		return WEXITSTATUS(status);
 	}
-	if (pid == 0) {
-		passed.let_through();
-		syscall(SYS_execveat, bwrap.get(), "", argv.data(), envp, AT_EMPTY_PATH);
-		static char const message[] = "ombrel-run: cannot start bubblewrap\n";
-		if (write(STDERR_FILENO, message, sizeof(message) - 1) < 0) { }
-		_exit(EXIT_LAUNCHER_FAILED);
-	}
-	passed.close_all();
+}
 
-	/* a byte from the part inside once it runs; none when bubblewrap failed before */
-	char byte;
-	ssize_t n;
-	while ((n = read(started[0], &byte, 1)) < 0 && errno == EINTR) { }
-	close(started[0]);
 
-	int status = 0;
-	while (waitpid(pid, &status, 0) < 0)
-		if (errno != EINTR)
-			return failure(std::string("cannot wait for bubblewrap: ") + strerror(errno));
-
-	if (n != 1)
-		return failure("cannot make the isolated root: bubblewrap failed"
-		               + (WIFEXITED(status) ? std::string(" (see its message above)")
-		                                    : " (killed by signal " + std::to_string(WTERMSIG(status)) + ")"));
-	if (WIFSIGNALED(status))
-		return 128 + WTERMSIG(status);
-	return WEXITSTATUS(status);
+int run_isolated(Options const &options, std::vector<char> const *config, int log_fd)
+{
+	Fd bwrap;
+	Plan plan;
+	if (int const status = open_bubblewrap(bwrap))
+		return status;
+	for (auto step : { open_component, add_confinement, add_view })
+		if (int const status = step(options, plan))
+			return status;
+	if (int const status = add_part(config, log_fd, plan))
+		return status;
+	return start(bwrap, plan);
 }
 
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include <ombrel-run/start/bubblewrap_path.h>
-#include <ombrel-run/start/options.h>
+#include <ombrel-run/files/bubblewrap_path.h>
+#include <ombrel-run/command_line/options.h>
 
 
 /*

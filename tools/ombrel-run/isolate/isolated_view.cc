@@ -2,9 +2,17 @@
 
 Fixed_entry const fixed_entries[3] = {
 	{ "/dev",  "--dev",   "a minimal /dev: null, zero, full, random, urandom, tty" },
-	{ "/proc", "--proc",  "the processes of the component's own PID namespace" },
+	{ "/proc", "--proc",  "the processes of the component's own PID namespace; the kernel's "
+	                      "settings in it (sys, sysrq-trigger and the like) read-only" },
 	{ "/tmp",  "--tmpfs", "a private, empty tmpfs" },
 };
+
+/* bubblewrap covers sysrq-trigger, irq and bus itself, but not sys, whose
+ * directory refuses a write test of its own; the rest are what container
+ * runtimes cover too, where the kernel has them */
+char const *const read_only_in_proc[12] = { "sys", "sysrq-trigger", "irq", "bus", "fs", "acpi",
+                                            "asound", "scsi", "driver", "mtrr", "latency_stats",
+                                            "timer_stats" };
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include <ombrel-run/binds/bind_option.h>
+#include <ombrel-run/command_line/bind_option.h>
 
 /* one entry the view holds whatever the binds are */
 struct Fixed_entry
@@ -27,6 +27,14 @@ struct Fixed_entry
 };
 
 extern Fixed_entry const fixed_entries[3];
+
+/*
+ * The entries of the isolated /proc that are the whole machine's, not the
+ * component's namespaces', and that their files' modes alone guard
+ * (kernel.core_pattern, the program a crash starts as root, among them):
+ * the host's, read-only, where the host has them
+ */
+extern char const *const read_only_in_proc[12];
 
 struct View_bind
 {

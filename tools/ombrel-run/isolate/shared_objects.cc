@@ -1,14 +1,19 @@
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <ombrel-run/isolate/shared_objects.h>
+#include <ombrel-run/files/escape.h>
+#include <ombrel-run/files/elf_file.h>
+#include <ombrel-run/files/fd.h>
 #include <ombrel-run/files/read_all.h>
+#include <ombrel-run/isolate/shared_objects.h>
 
 namespace {
 
@@ -41,19 +46,76 @@ namespace {
 		return c;
 	}
 
-	/* "\tNAME => PATH (0xADDR)" or "\tPATH (0xADDR)": PATH, or empty */
-	std::string listed_path(std::string line)
+	/*
+	 * The path the loader's listing gives the needed library 'name', or
+	 * empty. 'name' holds no control byte and no " => ", so the line that
+	 * starts with it and " => " is its own: "\tNAME => PATH (0xADDR)". A
+	 * name with a slash is a path, listed as "\tPATH (0xADDR)".
+	 */
+	std::string listed_path(std::string const &listing, std::string const &name)
 	{
-		size_t const arrow = line.find(" => ");
-		if (arrow != std::string::npos)
-			line = line.substr(arrow + 4);
-		size_t const address = line.rfind(" (0x");
-		if (address != std::string::npos)
-			line = line.substr(0, address);
-		size_t const start = line.find_first_not_of(" \t");
-		if (start == std::string::npos || line[start] != '/')
+		bool const is_path = name.find('/') != std::string::npos;
+		std::string const start = "\t" + name + (is_path ? " (0x" : " => ");
+		for (size_t at = 0; at < listing.size(); ) {
+			size_t const end = std::min(listing.find('\n', at), listing.size());
+			std::string const line = listing.substr(at, end - at);
+			at = end + 1;
+			if (line.compare(0, start.size(), start) != 0)
+				continue;
+			if (is_path)
+				return name[0] == '/' ? name : "";
+			std::string const rest = line.substr(start.size());
+			size_t const address = rest.rfind(" (0x");
+			return address != std::string::npos && rest[0] == '/' ? rest.substr(0, address) : "";
+		}
+		return "";
+	}
+
+	/* the loader's --list output for 'file', run with an empty environment */
+	std::string loader_listing(std::string const &interpreter, std::string const &file)
+	{
+		int out[2];
+		if (pipe2(out, O_CLOEXEC) != 0)
 			return "";
-		return line.substr(start);
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+		posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+		char *const argv[] = { (char *)interpreter.c_str(), (char *)"--list", (char *)file.c_str(), nullptr };
+		char *const envp[] = { nullptr };
+		pid_t pid = -1;
+		int const spawned = posix_spawn(&pid, interpreter.c_str(), &actions, nullptr, argv, envp);
+		posix_spawn_file_actions_destroy(&actions);
+		close(out[1]);
+
+		std::string text;
+		if (spawned == 0) {
+			read_all(out[0], text, 1 << 20);
+			while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
+		}
+		close(out[0]);
+		return text;
+	}
+
+	/* the needs of the file at 'path' when it is a regular ELF shared object of this machine */
+	bool shared_object_needs(std::string const &path, Elf_needs &needs)
+	{
+		Fd const fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+		struct stat st;
+		Elf_header h;
+		if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)
+		 || !read_elf_header(fd.get(), h) || !for_this_machine(h) || h.e_type != ET_DYN)
+			return false;
+		read_needs(fd.get(), st.st_size, h, needs);  /* none: it needs nothing */
+		return true;
+	}
+
+	/* a name the listing could be misread by: a control byte ends a line, " => " and " (0x" its parts */
+	bool misleading(std::string const &name)
+	{
+		return has_control_byte(name) || name.find(" => ") != std::string::npos
+		    || name.find(" (0x") != std::string::npos;
 	}
 }
 
@@ -67,44 +129,45 @@ std::vector<std::string> loaded_objects()
 }
 
 
-std::vector<std::string> needed_objects(std::string const &file)
+bool needed_objects(std::string const &file, std::vector<std::string> &objects, std::string &error)
 {
+	objects.clear();
+	Elf_needs first;
 	std::string const interpreter = collected().interpreter;
-	if (interpreter.empty())
-		return { };
+	if (interpreter.empty() || !shared_object_needs(file, first))
+		return true;   /* loading the component says what is wrong with it */
+	std::string const listing = loader_listing(interpreter, file);
 
-	int out[2];
-	if (pipe2(out, O_CLOEXEC) != 0)
-		return { };
-
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-	posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-	char *const argv[] = { (char *)interpreter.c_str(), (char *)"--list", (char *)file.c_str(), nullptr };
-	char *const envp[] = { nullptr };
-	pid_t pid = -1;
-	int const spawned = posix_spawn(&pid, interpreter.c_str(), &actions, nullptr, argv, envp);
-	posix_spawn_file_actions_destroy(&actions);
-	close(out[1]);
-
-	std::string text;
-	if (spawned == 0) {
-		read_all(out[0], text, 1 << 20);
-		while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
-	}
-	close(out[0]);
-
-	std::vector<std::string> objects;
-	for (size_t at = 0; at < text.size(); ) {
-		size_t const end = std::min(text.find('\n', at), text.size());
-		std::string const path = listed_path(text.substr(at, end - at));
-		if (!path.empty())
+	/* from the component on, each object's needed names in the listing, each name once */
+	std::vector<std::string> files { file }, names;
+	std::vector<Elf_needs> needs { first };
+	for (size_t i = 0; i < files.size(); i++) {
+		for (std::string const &name : needs[i].needed) {
+			std::string const where = "cannot isolate '" + file + "': '" + files[i] + "' needs a library";
+			if (misleading(name) || misleading(needs[i].search_text)) {
+				error = where + " by a name or from a search path with a control byte, \" => \" or "
+				        "\" (0x\" in it, which could pass any host file for a shared object: '"
+				      + visible(name) + "' from '" + visible(needs[i].search_text) + "'";
+				return false;
+			}
+			if (std::find(names.begin(), names.end(), name) != names.end())
+				continue;
+			names.push_back(name);
+			std::string const path = listed_path(listing, name);
+			if (path.empty())
+				continue;   /* not found: loading the component says so */
+			Elf_needs next;
+			if (!shared_object_needs(path, next)) {
+				error = where + " '" + visible(name) + "', and the loader finds '" + visible(path)
+				      + "' for it, which is no shared object of this machine";
+				return false;
+			}
+			files.push_back(path);
+			needs.push_back(next);
 			objects.push_back(lexically_clean(path));
-		at = end + 1;
+		}
 	}
-	return objects;
+	return true;
 }
 
 

@@ -14,11 +14,16 @@ std::vector<std::string> loaded_objects();
 
 /*
  * The objects the launcher's loader would load for the shared object
- * 'file' (an absolute path), found by the loader's --list mode with an
- * empty environment, which maps them but runs none of their code.
- * Objects it cannot find are left out: loading the component says so.
+ * 'file' (an absolute path), found from the ELF files themselves: each
+ * object's needed names, from the component's on, looked up in the
+ * loader's --list output (with an empty environment: it maps the objects
+ * but runs none of their code). A name is never split into lines: one
+ * with a control byte, " => " or " (0x" in it, or in its object's search
+ * path, is refused, and so is a path found that is not a regular ELF
+ * shared object of this machine (false and 'error'). Names not found
+ * are left out: loading the component says so.
  */
-std::vector<std::string> needed_objects(std::string const &file);
+bool needed_objects(std::string const &file, std::vector<std::string> &objects, std::string &error);
 
 /* 'path' with '.' and '..' taken lexically, as in a tree without links */
 std::string lexically_clean(std::string const &path);

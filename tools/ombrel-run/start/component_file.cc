@@ -8,44 +8,18 @@
 
 #include <ombrel-run/start/component.h>
 #include <ombrel-run/start/component_file.h>
+#include <ombrel-run/files/elf_file.h>
 #include <ombrel-run/files/fd.h>
 
 namespace {
 
-	/* the ELF types of this machine's shared objects */
-	using Ehdr = ElfW(Ehdr);
-	using Phdr = ElfW(Phdr);
 	using Shdr = ElfW(Shdr);
 	using Sym  = ElfW(Sym);
-
-#if defined(__x86_64__)
-	constexpr unsigned machine = EM_X86_64;
-#elif defined(__aarch64__)
-	constexpr unsigned machine = EM_AARCH64;
-#elif defined(__i386__)
-	constexpr unsigned machine = EM_386;
-#elif defined(__arm__)
-	constexpr unsigned machine = EM_ARM;
-#else
-	constexpr unsigned machine = EM_NONE;  /* not compared */
-#endif
-
-	/* 'count' items of T at 'offset' of a file of 'size' bytes, or none */
-	template <typename T>
-	bool read_items(int fd, off_t size, unsigned long long offset, unsigned long long count,
-	                std::vector<T> &items)
-	{
-		unsigned long long const bytes = count * sizeof(T);
-		if (count > (1ull << 32) || offset > (unsigned long long)size || bytes > (unsigned long long)size - offset)
-			return false;
-		items.resize((size_t)count);
-		return pread(fd, items.data(), (size_t)bytes, (off_t)offset) == (ssize_t)bytes;
-	}
 
 	enum class Main { DEFINED, MISSING, UNKNOWN };
 
 	/* whether the dynamic symbol table defines a visible main */
-	Main exported_main(int fd, off_t size, Ehdr const &h)
+	Main exported_main(int fd, off_t size, Elf_header const &h)
 	{
 		std::vector<Shdr> sections;
 		if (h.e_shentsize != sizeof(Shdr) || !read_items(fd, size, h.e_shoff, h.e_shnum, sections))
@@ -76,12 +50,12 @@ namespace {
 		return sections.empty() ? Main::UNKNOWN : Main::MISSING;
 	}
 
-	bool has_interpreter(int fd, off_t size, Ehdr const &h)
+	bool has_interpreter(int fd, off_t size, Elf_header const &h)
 	{
-		std::vector<Phdr> segments;
-		if (h.e_phentsize != sizeof(Phdr) || !read_items(fd, size, h.e_phoff, h.e_phnum, segments))
+		std::vector<Elf_segment> segments;
+		if (!read_segments(fd, size, h, segments))
 			return false;
-		for (Phdr const &p : segments)
+		for (Elf_segment const &p : segments)
 			if (p.p_type == PT_INTERP)
 				return true;
 		return false;
@@ -107,18 +81,13 @@ int check_component_file(std::string const &path, std::string &error)
 		return EXIT_NOT_LOADABLE;
 	}
 
-	Ehdr h;
-	bool const elf = pread(fd.get(), &h, sizeof(h), 0) == (ssize_t)sizeof(h)
-	              && !memcmp(h.e_ident, ELFMAG, SELFMAG);
-	if (!elf) {
+	Elf_header h;
+	if (!read_elf_header(fd.get(), h)) {
 		error = "'" + path + "' is not an ELF file, so it cannot be loaded as a component";
 		return EXIT_NOT_LOADABLE;
 	}
 
-	bool const this_machine = h.e_ident[EI_CLASS] == (sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32)
-	                       && h.e_ident[EI_DATA] == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB)
-	                       && (machine == EM_NONE || h.e_machine == machine);
-	if (!this_machine) {
+	if (!for_this_machine(h)) {
 		error = "'" + path + "' is built for another machine, so it cannot be loaded";
 		return EXIT_NOT_LOADABLE;
 	}

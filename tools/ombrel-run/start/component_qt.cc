@@ -129,7 +129,11 @@ Qt_component component_file_qt(std::string const &path, C_string_list const &env
 	char cwd[4096];
 	std::string const file = !path.empty() && path[0] == '/' ? path
 	                       : getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : "";
-	return file.empty() ? Qt_component { } : component_qt(needed_objects(lexically_clean(file)), environ);
+	std::vector<std::string> objects;
+	std::string ignored;  /* a start says what cannot be loaded */
+	if (file.empty() || !needed_objects(lexically_clean(file), objects, ignored))
+		return { };
+	return component_qt(objects, environ);
 }
 
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-	bool trusted_owner(uid_t owner) { return owner == 0 || owner == getuid(); }
-
 	std::string owner_text(uid_t owner)
 	{
 		return "user " + std::to_string(owner) + ", neither root nor the user who started "
@@ -18,6 +16,15 @@ namespace {
 	char const privileged[] = "refused while ombrel-run runs privileged, since a configuration "
 	                          "chooses what runs with its rights: ";
 	char const or_stdin[]   = ", or pass it on standard input (--config - < FILE)";
+}
+
+
+bool trusted_owner(uid_t owner) { return owner == 0 || owner == getuid(); }
+
+
+bool others_can_change(struct stat const &st)
+{
+	return (st.st_mode & (S_IWGRP | S_IWOTH)) && !(S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX));
 }
 
 
@@ -32,13 +39,13 @@ bool trusted_config(int dir_fd, std::string const &dir, struct stat const &file,
 	if (!trusted_owner(file.st_uid))
 		error = std::string(privileged) + "the file belongs to " + owner_text(file.st_uid)
 		      + "; make it root's (chown root FILE)" + or_stdin;
-	else if (file.st_mode & (S_IWGRP | S_IWOTH))
+	else if (others_can_change(file))
 		error = std::string(privileged) + "its group or others can write it; make it writable "
 		        "by its owner alone (chmod go-w FILE)" + or_stdin;
 	else if (!trusted_owner(parent.st_uid))
 		error = std::string(privileged) + "its directory '" + dir + "' belongs to "
 		      + owner_text(parent.st_uid) + ", who can replace the file; move the file" + or_stdin;
-	else if ((parent.st_mode & (S_IWGRP | S_IWOTH)) && !(parent.st_mode & S_ISVTX))
+	else if (others_can_change(parent))
 		error = std::string(privileged) + "its directory '" + dir + "' can be written by its "
 		        "group or others and has no sticky bit, so they can replace the file; make the "
 		        "directory writable by its owner alone (chmod go-w DIR) or move the file" + or_stdin;

@@ -19,3 +19,11 @@
  */
 bool trusted_config(int dir_fd, std::string const &dir, struct stat const &file,
                     std::string &error);
+
+/* the rule itself, for every file the launcher takes what it runs from:
+ * whether 'owner' is root or the real user */
+bool trusted_owner(uid_t owner);
+
+/* ... and whether others than the owner can change the entry of status
+ * 'st': write the file, or replace what the directory holds */
+bool others_can_change(struct stat const &st);

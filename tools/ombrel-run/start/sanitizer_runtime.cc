@@ -10,6 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include <ombrel-run/files/elf_file.h>
+#include <ombrel-run/files/fd.h>
+#include <ombrel-run/start/config_trust.h>
 #include <ombrel-run/start/sanitizer_runtime.h>
 
 extern char **environ;
@@ -18,94 +21,6 @@ namespace {
 
 	/* set in the launcher started again, against a second start */
 	char const preloaded_marker[] = "OMBREL_RUN_SANITIZER_PRELOADED";
-
-	bool read_at(int fd, off_t offset, void *buf, size_t len)
-	{
-		return offset >= 0 && pread(fd, buf, len, offset) == (ssize_t)len;
-	}
-
-	struct Dynamic_needs
-	{
-		std::vector<std::string> needed;
-		std::vector<std::string> search;   /* DT_RUNPATH, or DT_RPATH, split */
-	};
-
-	/*
-	 * The needed libraries and search paths of the shared object 'fd' of
-	 * the launcher's own class, read from its dynamic section. False for
-	 * anything else: the loader has its own words for those files.
-	 */
-	bool read_dynamic_needs(int fd, Dynamic_needs &needs)
-	{
-		/* the header and, as linkers place them, the program headers in one read */
-		char head[4096];
-		ssize_t const got = pread(fd, head, sizeof(head), 0);
-		ElfW(Ehdr) eh;
-		if (got < (ssize_t)sizeof(eh))
-			return false;
-		memcpy(&eh, head, sizeof(eh));
-		if (memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0
-		 || eh.e_ident[EI_CLASS] != (sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32)
-		 || eh.e_phentsize != sizeof(ElfW(Phdr)) || eh.e_phnum == 0 || eh.e_phnum > 4096)
-			return false;
-
-		std::vector<ElfW(Phdr)> ph(eh.e_phnum);
-		size_t const ph_len = ph.size() * sizeof(ElfW(Phdr));
-		if (eh.e_phoff <= (size_t)got && ph_len <= (size_t)got - eh.e_phoff)
-			memcpy(ph.data(), head + eh.e_phoff, ph_len);
-		else if (!read_at(fd, (off_t)eh.e_phoff, ph.data(), ph_len))
-			return false;
-
-		/* a virtual address of a loaded segment as a file offset */
-		auto file_offset = [&] (ElfW(Addr) vaddr, off_t &offset) {
-			for (ElfW(Phdr) const &p : ph)
-				if (p.p_type == PT_LOAD && vaddr >= p.p_vaddr && vaddr - p.p_vaddr < p.p_filesz) {
-					offset = (off_t)(vaddr - p.p_vaddr + p.p_offset);
-					return true;
-				}
-			return false;
-		};
-
-		for (ElfW(Phdr) const &p : ph) {
-			if (p.p_type != PT_DYNAMIC || p.p_filesz > (1u << 20))
-				continue;
-			std::vector<ElfW(Dyn)> dyn(p.p_filesz / sizeof(ElfW(Dyn)));
-			if (!read_at(fd, (off_t)p.p_offset, dyn.data(), dyn.size() * sizeof(ElfW(Dyn))))
-				return false;
-
-			ElfW(Addr) strtab = 0;
-			size_t strsz = 0;
-			std::vector<size_t> needed;
-			size_t runpath = SIZE_MAX, rpath = SIZE_MAX;
-			for (ElfW(Dyn) const &d : dyn) {
-				if (d.d_tag == DT_NULL) break;
-				if (d.d_tag == DT_STRTAB)  strtab = d.d_un.d_ptr;
-				if (d.d_tag == DT_STRSZ)   strsz  = d.d_un.d_val;
-				if (d.d_tag == DT_NEEDED)  needed.push_back(d.d_un.d_val);
-				if (d.d_tag == DT_RUNPATH) runpath = d.d_un.d_val;
-				if (d.d_tag == DT_RPATH)   rpath   = d.d_un.d_val;
-			}
-			off_t strings_at;
-			if (strsz == 0 || strsz > (16u << 20) || !file_offset(strtab, strings_at))
-				return false;
-			std::string strings(strsz, '\0');
-			if (!read_at(fd, strings_at, strings.data(), strsz))
-				return false;
-			auto string_at = [&] (size_t at) {
-				return at < strsz ? std::string(strings.c_str() + at) : std::string(); };
-
-			for (size_t at : needed)
-				needs.needed.push_back(string_at(at));
-			std::string const path = string_at(runpath != SIZE_MAX ? runpath : rpath);
-			for (size_t from = 0, colon; from <= path.size(); from = colon + 1) {
-				colon = path.find(':', from);
-				if (colon == std::string::npos) colon = path.size();
-				needs.search.push_back(path.substr(from, colon - from));
-			}
-			return true;
-		}
-		return false;
-	}
 
 	/* the sanitizer runtimes that must come first among the loaded libraries */
 	bool must_come_first(std::string const &name)
@@ -138,7 +53,7 @@ namespace {
 	 * component: its RUNPATH, then the system's directories. Empty when
 	 * none holds it.
 	 */
-	std::string resolve(std::string const &name, Dynamic_needs const &needs, std::string const &origin)
+	std::string resolve(std::string const &name, Elf_needs const &needs, std::string const &origin)
 	{
 		std::vector<std::string> dirs;
 		for (std::string const &entry : needs.search)
@@ -163,18 +78,70 @@ namespace {
 		return "";
 	}
 
-	bool trusted_as_privileged(std::string const &file, std::string &why)
+	/*
+	 * Why the runtime at 'real' (a path without links) is not trusted in a
+	 * privileged run, or empty: the configuration's rule, for the file and
+	 * every directory above it, walked by descriptor without following a
+	 * link. Then nobody but root and the real user can change what the
+	 * loader finds at that path when it opens it again.
+	 */
+	std::string untrusted(std::string const &real)
 	{
+		Fd at(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+		std::string walked = "/";
+		for (size_t from = 1; ; ) {
+			struct stat st;
+			if (!at.valid() || fstat(at.get(), &st) != 0)
+				return "'" + walked + "': " + strerror(errno);
+			bool const last = from > real.size();
+			if (S_ISLNK(st.st_mode))
+				return "'" + walked + "' has become a symbolic link";
+			if (!last && !S_ISDIR(st.st_mode))
+				return "'" + walked + "' is not a directory";
+			if (!trusted_owner(st.st_uid))
+				return "'" + walked + "' belongs to user " + std::to_string(st.st_uid)
+				     + ", neither root nor the user who started ombrel-run";
+			if (others_can_change(st))
+				return "'" + walked + "' can be " + (last ? "written" : "changed")
+				     + " by its group or others";
+			if (last)
+				return S_ISREG(st.st_mode) ? "" : "'" + walked + "' is not a regular file";
+			size_t const slash = std::min(real.find('/', from), real.size());
+			std::string const name = real.substr(from, slash - from);
+			at = Fd(openat(at.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+			walked = real.substr(0, slash);
+			from = slash + 1;
+		}
+	}
+
+	/* the component's needs, read from its file without loading it; false for no ELF file of this machine */
+	bool component_needs(std::string const &file, Elf_needs &needs)
+	{
+		Fd const fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
 		struct stat st;
-		if (stat(file.c_str(), &st) != 0) {
-			why = strerror(errno);
-			return false;
+		Elf_header h;
+		return fd.valid() && fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)
+		    && read_elf_header(fd.get(), h) && read_needs(fd.get(), st.st_size, h, needs);
+	}
+
+	/* the launcher again, with the same arguments and 'runtime' preloaded before all else */
+	void start_again_with(std::string const &runtime, char **argv)
+	{
+		std::vector<std::string> env_strings;
+		std::string preload = "LD_PRELOAD=" + runtime;
+		for (char **e = environ; e && *e; e++) {
+			if (!strncmp(*e, "LD_PRELOAD=", 11))
+				preload += std::string(":") + (*e + 11);
+			else
+				env_strings.emplace_back(*e);
 		}
-		if (st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH))) {
-			why = "it is not owned by root, or group or others can write it";
-			return false;
-		}
-		return true;
+		env_strings.push_back(preload);
+		env_strings.push_back(std::string(preloaded_marker) + "=1");
+		std::vector<char *> env;
+		for (std::string &s : env_strings)
+			env.push_back(s.data());
+		env.push_back(nullptr);
+		execve("/proc/self/exe", argv, env.data());
 	}
 }
 
@@ -184,15 +151,9 @@ bool preload_sanitizer_runtime(std::string const &component, char **argv, bool p
 {
 	/* a name without a slash is a file here, as for loading it */
 	std::string const file = component.find('/') == std::string::npos ? "./" + component : component;
-	int const fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-	if (fd < 0)
+	Elf_needs needs;
+	if (!component_needs(file, needs))
 		return true;   /* the loading says what is wrong with it */
-	struct stat st;
-	Dynamic_needs needs;
-	bool const read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read_dynamic_needs(fd, needs);
-	close(fd);
-	if (!read)
-		return true;
 
 	std::string runtime_name;
 	for (std::string const &name : needs.needed)
@@ -222,30 +183,20 @@ bool preload_sanitizer_runtime(std::string const &component, char **argv, bool p
 		return false;
 	}
 
-	std::string why;
-	if (privileged && !trusted_as_privileged(runtime, why)) {
-		error = "not preloading the sanitizer runtime " + runtime + " that '" + component
-		      + "' needs, in a privileged run: " + why;
+	/* the loader splits LD_PRELOAD at spaces and colons: such a path would preload other files */
+	std::string const refused = "not preloading the sanitizer runtime " + runtime + " that '"
+	                          + component + "' needs";
+	if (runtime.find_first_of(" :") != std::string::npos || has_control_byte(runtime)) {
+		error = refused + ": its path holds a space, a colon or a control byte, where the loader's "
+		        "LD_PRELOAD would split it and load other files; move it to a path without them";
 		return false;
 	}
-
-	/* the launcher again, with the same arguments and the runtime first */
-	std::vector<std::string> env_strings;
-	std::string preload = "LD_PRELOAD=" + runtime;
-	for (char **e = environ; e && *e; e++) {
-		if (!strncmp(*e, "LD_PRELOAD=", 11))
-			preload += std::string(":") + (*e + 11);
-		else
-			env_strings.emplace_back(*e);
+	std::string const why = privileged ? untrusted(runtime) : "";
+	if (!why.empty()) {
+		error = refused + ", in a privileged run: " + why;
+		return false;
 	}
-	env_strings.push_back(preload);
-	env_strings.push_back(std::string(preloaded_marker) + "=1");
-	std::vector<char *> env;
-	for (std::string &s : env_strings)
-		env.push_back(s.data());
-	env.push_back(nullptr);
-
-	execve("/proc/self/exe", argv, env.data());
+	start_again_with(runtime, argv);
 	error = std::string("cannot start ombrel-run again with the sanitizer runtime that '")
 	      + component + "' needs preloaded: " + strerror(errno);
 	return false;

@@ -16,8 +16,11 @@
 /*
  * Nothing to do: true. A runtime to preload: does not return when the
  * launcher starts again. False and 'error' when the runtime cannot be
- * found, is not trusted when 'privileged' (owned by another user than
- * root, or writable by others), or did not load though preloaded.
+ * found, when its path holds what LD_PRELOAD splits at (a space or a
+ * colon) or a control byte, when it is not trusted while 'privileged'
+ * (the configuration's rule, for the file and every directory above it:
+ * so the file the loader opens again by its path is the one checked), or
+ * when it did not load though preloaded.
  */
 bool preload_sanitizer_runtime(std::string const &component, char **argv, bool privileged,
                                std::string &error);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include <ombrel-run/binds/bind_option.h>
-#include <ombrel-run/start/env_option.h>
+#include <ombrel-run/command_line/bind_option.h>
+#include <ombrel-run/command_line/env_option.h>
 
 
 struct Options

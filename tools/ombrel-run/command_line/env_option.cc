@@ -3,7 +3,7 @@
 #include <string>
 
 #include <ombrel-run/files/escape.h>
-#include <ombrel-run/start/env_option.h>
+#include <ombrel-run/command_line/env_option.h>
 
 #include <xml/xml_node.h>
 

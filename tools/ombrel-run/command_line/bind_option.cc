@@ -4,7 +4,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include <ombrel-run/binds/bind_option.h>
+#include <ombrel-run/command_line/bind_option.h>
 #include <ombrel-run/files/paths.h>
 
 namespace {

@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include <ombrel-run/start/bubblewrap_path.h>
-#include <ombrel-run/start/options.h>
+#include <ombrel-run/files/bubblewrap_path.h>
+#include <ombrel-run/command_line/options.h>
 
 char const usage_text[] =
 	"Usage: ombrel-run [--config FILE|-] [--env KEY[=VALUE]]... [--log FILE|-] "

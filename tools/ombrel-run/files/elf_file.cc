@@ -1,0 +1,126 @@
+#include <cstring>
+#include <unistd.h>
+
+#include <ombrel-run/files/elf_file.h>
+
+namespace {
+
+#if defined(__x86_64__)
+	constexpr unsigned machine = EM_X86_64;
+#elif defined(__aarch64__)
+	constexpr unsigned machine = EM_AARCH64;
+#elif defined(__i386__)
+	constexpr unsigned machine = EM_386;
+#elif defined(__arm__)
+	constexpr unsigned machine = EM_ARM;
+#else
+	constexpr unsigned machine = EM_NONE;  /* not compared */
+#endif
+
+	using Dynamic = ElfW(Dyn);
+
+	/* a virtual address of a loaded segment as a file offset */
+	bool file_offset(std::vector<Elf_segment> const &segments, ElfW(Addr) address, off_t &offset)
+	{
+		for (Elf_segment const &p : segments)
+			if (p.p_type == PT_LOAD && address >= p.p_vaddr && address - p.p_vaddr < p.p_filesz) {
+				offset = (off_t)(address - p.p_vaddr + p.p_offset);
+				return true;
+			}
+		return false;
+	}
+
+	/* the dynamic entries, their string table's text and where its strings are used */
+	struct Dynamic_table
+	{
+		std::vector<char>   strings { };
+		std::vector<size_t> needed { };
+		size_t              search = SIZE_MAX;
+
+		std::string at(size_t offset) const
+		{
+			if (offset >= strings.size())
+				return "";
+			return std::string(&strings[offset], strnlen(&strings[offset], strings.size() - offset));
+		}
+	};
+
+	bool read_table(int fd, off_t size, std::vector<Elf_segment> const &segments,
+	                Elf_segment const &dynamic_segment, Dynamic_table &table)
+	{
+		/* bounds far above any real object's, against a file that claims gigabytes */
+		std::vector<Dynamic> entries;
+		if (dynamic_segment.p_filesz > (1u << 20)
+		 || !read_items(fd, size, dynamic_segment.p_offset, dynamic_segment.p_filesz / sizeof(Dynamic), entries))
+			return false;
+		ElfW(Addr) strtab = 0;
+		size_t strsz = 0, runpath = SIZE_MAX, rpath = SIZE_MAX;
+		for (Dynamic const &d : entries) {
+			if (d.d_tag == DT_NULL)    break;
+			if (d.d_tag == DT_STRTAB)  strtab  = d.d_un.d_ptr;
+			if (d.d_tag == DT_STRSZ)   strsz   = d.d_un.d_val;
+			if (d.d_tag == DT_NEEDED)  table.needed.push_back(d.d_un.d_val);
+			if (d.d_tag == DT_RUNPATH) runpath = d.d_un.d_val;
+			if (d.d_tag == DT_RPATH)   rpath   = d.d_un.d_val;
+		}
+		table.search = runpath != SIZE_MAX ? runpath : rpath;
+		off_t strings_at;
+		return strsz > 0 && strsz <= (16u << 20) && file_offset(segments, strtab, strings_at)
+		    && read_items(fd, size, (unsigned long long)strings_at, strsz, table.strings);
+	}
+}
+
+
+bool read_elf_header(int fd, Elf_header &header)
+{
+	return pread(fd, &header, sizeof(header), 0) == (ssize_t)sizeof(header)
+	    && !memcmp(header.e_ident, ELFMAG, SELFMAG);
+}
+
+
+bool for_this_machine(Elf_header const &h)
+{
+	return h.e_ident[EI_CLASS] == (sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32)
+	    && h.e_ident[EI_DATA] == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB)
+	    && (machine == EM_NONE || h.e_machine == machine);
+}
+
+
+bool read_segments(int fd, off_t size, Elf_header const &h, std::vector<Elf_segment> &segments)
+{
+	return h.e_phentsize == sizeof(Elf_segment) && read_items(fd, size, h.e_phoff, h.e_phnum, segments);
+}
+
+
+bool read_needs(int fd, off_t size, Elf_header const &h, Elf_needs &needs)
+{
+	std::vector<Elf_segment> segments;
+	if (!for_this_machine(h) || !read_segments(fd, size, h, segments))
+		return false;
+	for (Elf_segment const &p : segments) {
+		Dynamic_table table;
+		if (p.p_type != PT_DYNAMIC)
+			continue;
+		if (!read_table(fd, size, segments, p, table))
+			return false;
+		for (size_t at : table.needed)
+			needs.needed.push_back(table.at(at));
+		needs.search_text = table.search != SIZE_MAX ? table.at(table.search) : "";
+		std::string const &path = needs.search_text;
+		for (size_t from = 0, colon; from <= path.size() && !path.empty(); from = colon + 1) {
+			colon = std::min(path.find(':', from), path.size());
+			needs.search.push_back(path.substr(from, colon - from));
+		}
+		return true;
+	}
+	return false;
+}
+
+
+bool has_control_byte(std::string const &text)
+{
+	for (unsigned char c : text)
+		if (c < 0x20 || c == 0x7f)
+			return true;
+	return false;
+}
