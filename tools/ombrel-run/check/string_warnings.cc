@@ -62,6 +62,8 @@ namespace {
 	/* a variable of Qt's own, misspelt or in a syntax Qt does not read */
 	void tell_qt_variable(Warnings &w, String_slot const &slot, std::string_view entry, std::string_view key)
 	{
+		if (key.empty() || (key[0] != 'Q' && key[0] != 'q'))
+			return;  /* nearly every key, at a glance */
 		std::string_view const value = entry.substr(std::min(entry.size(), key.size() + 1));
 		Finding const f = qt_variable_problem(key, value);
 		if (!f.what.empty())

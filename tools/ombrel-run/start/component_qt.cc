@@ -1,6 +1,6 @@
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
-#include <dlfcn.h>
 #include <link.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -139,14 +139,13 @@ Qt_component component_file_qt(std::string const &path, C_string_list const &env
 
 Qt_component loaded_component_qt(C_string_list const &environ)
 {
-	/* asked of the loader by name, which loads nothing more */
-	std::vector<std::string> objects;
-	for (char const *gui : { "libQt6Gui.so.6", "libQt5Gui.so.5" })
-		if (void *const handle = dlopen(gui, RTLD_LAZY | RTLD_NOLOAD)) {
-			link_map *map = nullptr;
-			if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
-				objects.emplace_back(map->l_name);
-			dlclose(handle);
-		}
-	return component_qt(objects, environ);
+	/* the loader's own list, walked without allocating: nothing may throw through it */
+	char const *gui = nullptr;
+	dl_iterate_phdr([] (dl_phdr_info *info, size_t, void *found) {
+		char const *const qt = info->dlpi_name ? strstr(info->dlpi_name, "/libQt") : nullptr;
+		if (!qt || (strncmp(qt + 6, "6Gui.so", 7) && strncmp(qt + 6, "5Gui.so", 7)) || strchr(qt + 1, '/'))
+			return 0;
+		*(char const **)found = info->dlpi_name;
+		return 1; }, &gui);
+	return gui ? component_qt({ gui }, environ) : Qt_component { };
 }
