@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "expect_finding.h"
+
 #include <ombrel-run/check/command_line_habits.h>
 
 namespace {
@@ -79,14 +81,7 @@ TEST(Command_line_habits, each_is_told_once_and_real_values_are_not)
 {
 	for (Case const &c : cases) {
 		SCOPED_TRACE(c.value);
-		std::vector<Finding> const found = command_line_habits({ c.value, c.environment, "K" });
-		if (!*c.told) {
-			EXPECT_TRUE(found.empty()) << found[0].what;
-			continue;
-		}
-		ASSERT_EQ(found.size(), 1u);
-		EXPECT_EQ(found[0].what.rfind(c.told, 0), 0u) << found[0].what;
-		EXPECT_FALSE(found[0].hint.empty());
+		expect_finding(command_line_habits({ c.value, c.environment, "K" }), c.told);
 	}
 }
 

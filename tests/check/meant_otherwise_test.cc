@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "expect_finding.h"
+
 #include <ombrel-run/check/built_string.h>
 #include <ombrel-run/check/look_alikes.h>
 #include <ombrel-run/check/meant_otherwise.h>
@@ -55,13 +57,7 @@ TEST(Meant_otherwise, an_attempt_at_a_comment_is_told_as_such)
 {
 	for (Attempt const &a : attempts) {
 		SCOPED_TRACE(a.text);
-		Finding const t = comment_attempt(a.text, a.element_follows);
-		if (!*a.told) {
-			EXPECT_EQ(t.what, "");
-			continue;
-		}
-		EXPECT_EQ(t.what.rfind(a.told, 0), 0u) << t.what;
-		EXPECT_NE(t.hint, "");
+		expect_finding(comment_attempt(a.text, a.element_follows), a.told);
 	}
 }
 

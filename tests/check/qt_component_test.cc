@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "expect_finding.h"
+
 #include <ombrel-run/check/qt_component.h>
 
 namespace {
@@ -55,13 +57,7 @@ TEST(Qt_component, a_display_it_cannot_have_or_a_platform_it_has_no_plug_in_for_
 	for (Case const &c : cases) {
 		C_string_list const argv = list(c.argv), environ = list(c.environ);
 		SCOPED_TRACE(c.environ.empty() ? "(no environment)" : c.environ.back());
-		std::vector<Finding> const found = qt_component_problems(gui, argv, environ);
-		if (!*c.told) {
-			EXPECT_TRUE(found.empty()) << found[0].what;
-			continue;
-		}
-		ASSERT_EQ(found.size(), 1u);
-		EXPECT_EQ(found[0].what.rfind(c.told, 0), 0u) << found[0].what;
+		expect_finding(qt_component_problems(gui, argv, environ), c.told);
 	}
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "expect_finding.h"
+
 #include <ombrel-run/check/qt_variables.h>
 
 namespace {
@@ -59,13 +61,7 @@ TEST(Qt_variables, a_value_qt_cannot_read_or_a_name_it_never_reads_is_told)
 {
 	for (Case const &c : cases) {
 		SCOPED_TRACE(std::string(c.key) + "=" + c.value);
-		Finding const f = qt_variable_problem(c.key, c.value);
-		if (!*c.told) {
-			EXPECT_EQ(f.what, "");
-			continue;
-		}
-		EXPECT_EQ(f.what.rfind(c.told, 0), 0u) << f.what;
-		EXPECT_NE(f.hint, "");
+		expect_finding(qt_variable_problem(c.key, c.value), c.told);
 	}
 }
 
