@@ -66,7 +66,7 @@ Process_result launch_as(Run_as r, std::vector<std::string> const &args, std::st
 std::string const gconv_warning = "1:142: warning: environ[0] sets \"GCONV_PATH\", which makes a "
 	"process load code or read files that its value names: here they are chosen by the "
 	"configuration and used with the launcher's privileges; leave it out, or run ombrel-run "
-	"without privileges\n";
+	"without privileges [-Wcode-loading-variable]\n";
 
 } // namespace
 

@@ -112,6 +112,7 @@ namespace {
 		/* a normal run lists no sub-nodes and at most a screenful of warnings */
 		Check_limits limits = options.check ? Check_limits { } : Check_limits { false, max_run_warnings };
 		limits.privileged = secure_execution();
+		limits.accepted   = options.accept;
 		std::vector<std::string> from_options;
 		for (Env_option const &o : options.env)
 			from_options.push_back(o.entry());
@@ -129,7 +130,8 @@ namespace {
 			int const component_status = options.component.empty() ? 0
 			                           : check_component_file(options.component, component_error);
 			if (!options.component.empty() && component_status == 0)
-				tell_qt_component(report, component_file_qt(options.component, report.environ));
+				tell_qt_component(report, component_file_qt(options.component, report.environ),
+				                  options.accept);
 			if (options.isolate && !isolated_view_lines(options, report.isolated_view, error))
 				return failure(error);
 			(options.json ? print_json_report : print_text_report)(report, stdout);
@@ -157,7 +159,7 @@ namespace {
 	{
 		report.diagnostics.clear();
 		report.unlisted_warnings = 0;
-		tell_qt_component(report, loaded_component_qt(report.environ));
+		tell_qt_component(report, loaded_component_qt(report.environ), options.accept);
 		print_diagnostics(report, stderr);
 		if (options.strict && report.status == Check_report::WARNINGS)
 			return failure(report.file + ": error: not started: the component's Qt draws warnings "

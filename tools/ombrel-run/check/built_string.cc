@@ -48,7 +48,7 @@ namespace {
 		                                  "which would end it"
 		                                : "a value cannot contain '\"', which would end it: "
 		                                  "leave it out, or pass the text in another way";
-		w.warn(slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry),
+		w.warn("entity-reference", slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry),
 		                           ": entity references arrive as written, not decoded" }), hint);
 	}
 
@@ -59,7 +59,7 @@ namespace {
 	{
 		if (environment && !key.empty()
 		 && std::any_of(key.begin(), key.end(), [] (char c) { return space(c); }))
-			w.warn(slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry), ": the key ", quoted(key),
+			w.warn("whitespace", slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry), ": the key ", quoted(key),
 			                           " holds whitespace, which is part of the variable's name" }),
 			       "remove the whitespace inside the quotes of 'key'");
 
@@ -67,7 +67,7 @@ namespace {
 			return;
 		char const *const where = space(value.front()) && space(value.back()) ? "begins and ends"
 		                        : space(value.front()) ? "begins" : "ends";
-		w.warn(slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry), ": the value ", where,
+		w.warn("whitespace", slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry), ": the value ", where,
 		                           " with whitespace, which arrives as written" }),
 		       slot.from_option ? "remove the whitespace from the option if it is not meant"
 		                        : "remove the whitespace inside the quotes of 'value' if it is not meant");
@@ -77,7 +77,7 @@ namespace {
 	                 std::string_view key, std::string_view value, bool environment)
 	{
 		for (Finding const &h : command_line_habits({ value, environment, key }))
-			w.warn(slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry), ": ", h.what }), h.hint);
+			w.warn(h.kind, slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry), ": ", h.what }), h.hint);
 	}
 }
 
@@ -102,7 +102,7 @@ void tell_built_string(Warnings &w, String_slot const &slot, std::string_view en
 	std::string const more = !others ? "" : cat({ others == 1 ? " (nor is " : " (nor are ",
 	                                              std::to_string(others), " more ",
 	                                              others == 1 ? "string" : "strings", ")" });
-	w.warn(slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry), ": it is not UTF-8, and its bytes "
+	w.warn("not-utf8", slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry), ": it is not UTF-8, and its bytes "
 	                           "arrive as written, not converted", more }), "save the configuration as UTF-8");
 }
 
@@ -111,7 +111,7 @@ void tell_program_name(Warnings &w, String_slot const &slot, std::string_view va
 {
 	std::string const problem = program_name_problem(value);
 	if (!problem.empty())
-		w.warn(slot.place(), cat({ slot.name(), " is ", quoted_excerpt(value), ": ", problem }),
+		w.warn("program-name", slot.place(), cat({ slot.name(), " is ", quoted_excerpt(value), ": ", problem }),
 		       "give the program's name first, as <arg value=\"app\"/>, and the option after it");
 }
 

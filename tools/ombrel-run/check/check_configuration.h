@@ -26,6 +26,7 @@ struct Check_limits
 	bool          privileged     = false; /* the run has rights its real user lacks (a set-uid
 	                                       * or file-capability start): variables that make
 	                                       * a process load code are told */
+	std::vector<std::string> accepted { }; /* kinds of warning that are none here (--accept) */
 };
 
 /*

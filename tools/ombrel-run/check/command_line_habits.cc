@@ -55,7 +55,7 @@ namespace {
 		                       : syntax == "$@" || syntax == "$*" ? "give each argument its own <arg>"
 		                       : "write the value itself (--env KEY passes the launcher's own)";
 		found.push_back({ cat({ "no shell expansion: the value arrives as written, ", syntax, " included" }),
-		                  hint });
+		                  hint, "shell-expansion" });
 	}
 
 	bool word_edge(std::string_view s, size_t i) { return i >= s.size() || s[i] == ' '; }
@@ -76,13 +76,14 @@ namespace {
 			 && (i == 0 || s[i - 1] == ' ') && word_edge(s, i + 2)) {
 				found.push_back({ cat({ "a desktop file's field code, ", code, ", arrives as written: "
 				                        "nothing fills it in" }),
-				                  "give the files or URLs themselves, each in its own <arg>, or leave it out" });
+				                  "give the files or URLs themselves, each in its own <arg>, or leave it out",
+				                  "field-code" });
 				return;
 			}
 			if (std::string_view("hHtTSCLEuUgGnNiIjJ").find(c) != std::string::npos
 			 && (i == 0 || s[i - 1] == '=' || s[i - 1] == ':') && (i + 2 == s.size() || s[i + 2] == '/')) {
 				found.push_back({ cat({ "a systemd unit's specifier, ", code, ", arrives as written: "
-				                        "nothing replaces it" }), "write the path itself" });
+				                        "nothing replaces it" }), "write the path itself", "field-code" });
 				return;
 			}
 			size_t j = i + 1;
@@ -90,7 +91,7 @@ namespace {
 				j++;
 			if (j < s.size() && s[j] == '%' && name_start(c)) {
 				found.push_back({ cat({ "a Windows variable, ", s.substr(i, j + 1 - i), ", arrives as "
-				                        "written: nothing expands it" }), "write the path itself" });
+				                        "written: nothing expands it" }), "write the path itself", "field-code" });
 				return;
 			}
 		}
@@ -104,7 +105,8 @@ namespace {
 		if (open == std::string::npos || open == s.size() - 1 || (open > 0 && s[open - 1] != '='))
 			return;
 		found.push_back({ "its single quotes arrive as part of the value: no shell takes them away",
-		                  "leave them out: the double quotes of the attribute hold the text as it is" });
+		                  "leave them out: the double quotes of the attribute hold the text as it is",
+		                  "quotes-kept" });
 	}
 
 	/* "\ ", "\$", "\"": a shell's escape, which keeps its backslash here */
@@ -115,7 +117,7 @@ namespace {
 			if (std::string_view(" $'`;&|<>()*?!#").find(s[i + 1]) != std::string::npos) {
 				found.push_back({ cat({ "the backslash of ", quoted(s.substr(i, 2)), " arrives as written: "
 				                        "no shell takes it away" }),
-				                  "write the character without the backslash" });
+				                  "write the character without the backslash", "backslash-escape" });
 				return;
 			}
 	}
@@ -134,7 +136,7 @@ namespace {
 				return;
 		found.push_back({ "an option and its value in one <arg> reach main as one argument, the space "
 		                  "included", cat({ "give each its own <arg>: <arg value=\"", s.substr(0, space),
-		                                    "\"/><arg value=\"", s.substr(space + 1), "\"/>" }) });
+		                                    "\"/><arg value=\"", s.substr(space + 1), "\"/>" }), "option-and-value" });
 	}
 
 	/* a dash that is not '-' in front of an option, a space that is not ' '
@@ -146,7 +148,7 @@ namespace {
 		if (!v.environment && front && front->meant == '-') {
 			found.push_back({ cat({ "it begins with ", front->name, " (", front->code_point, "), not '-', "
 			                        "so no option parser reads it as an option" }),
-			                  "write ASCII hyphens: - or --" });
+			                  "write ASCII hyphens: - or --", "look-alike" });
 			return;
 		}
 		for (size_t i = 0; i < s.size(); i++) {
@@ -160,7 +162,7 @@ namespace {
 			found.push_back({ cat({ "the value holds ", l->name, " (", l->code_point, ")",
 			                        front ? " at its beginning" : back ? " at its end" : "",
 			                        ", which arrives as written and looks like a space or nothing" }),
-			                  "remove it, or write a plain space if one is meant" });
+			                  "remove it, or write a plain space if one is meant", "look-alike" });
 			return;
 		}
 	}

@@ -9,4 +9,5 @@ struct Finding
 {
 	std::string what;   /* the message, or empty: nothing found */
 	std::string hint;   /* how to mend it */
+	char const *kind = "";  /* its warning's kind, where the check's parts differ in it */
 };

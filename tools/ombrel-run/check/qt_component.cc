@@ -32,7 +32,7 @@ namespace {
 		               "DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM: nothing of the launcher's own "
 		               "environment is passed on, so Qt finds no display to connect to and aborts" }),
 		         "pass the launcher's display with --env DISPLAY (or --env WAYLAND_DISPLAY), or set "
-		         "QT_QPA_PLATFORM, to offscreen for no display at all" };
+		         "QT_QPA_PLATFORM, to offscreen for no display at all", "qt-display" };
 	}
 
 	std::string joined(std::vector<std::string> const &names)
@@ -71,7 +71,7 @@ namespace {
 		return { cat({ "environ[", std::to_string(i), "] sets QT_QPA_PLATFORM to ", quoted_excerpt(value),
 		               ", but the component's Qt has no plug-in for ", quoted(first), " in ",
 		               visible(qt.platforms_dir), " (it has ", joined(qt.platforms), "): Qt aborts" }),
-		         meant(first, qt.platforms) };
+		         meant(first, qt.platforms), "qt-platform" };
 	}
 }
 
@@ -96,10 +96,14 @@ std::vector<Finding> qt_component_problems(Qt_component const &qt, C_string_list
 }
 
 
-void tell_qt_component(Check_report &report, Qt_component const &qt)
+void tell_qt_component(Check_report &report, Qt_component const &qt, std::vector<std::string> const &accepted)
 {
-	for (Finding const &f : qt_component_problems(qt, report.argv, report.environ))
-		report.diagnostics.push_back({ Diagnostic::WARNING, { }, f.what, f.hint });
+	for (Finding const &f : qt_component_problems(qt, report.argv, report.environ)) {
+		if (std::find(accepted.begin(), accepted.end(), f.kind) != accepted.end())
+			report.accepted_warnings++;
+		else
+			report.diagnostics.push_back({ Diagnostic::WARNING, { }, f.what, f.hint, f.kind });
+	}
 	if (report.status != Check_report::MALFORMED)
 		report.status = report.warnings() ? Check_report::WARNINGS : Check_report::CLEAN;
 }

@@ -24,5 +24,5 @@ struct Qt_component
 std::vector<Finding> qt_component_problems(Qt_component const &qt, C_string_list const &argv,
                                            C_string_list const &environ);
 
-/* those findings as warnings of the report, of no place in the text */
-void tell_qt_component(Check_report &report, Qt_component const &qt);
+/* those findings as warnings of the report, of no place in the text, but of the kinds 'accepted' */
+void tell_qt_component(Check_report &report, Qt_component const &qt, std::vector<std::string> const &accepted);

@@ -50,10 +50,10 @@ namespace {
 		Locator here(text, len);
 		for (Key_again const &a : again) {
 			Place const at = here.at(a.at);
-			if (w.counts_only(at))
+			if (w.counts_only("key-set-again", at))
 				continue;
 			size_t const f = (size_t)(std::lower_bound(firsts.begin(), firsts.end(), a.first) - firsts.begin());
-			w.warn(at, cat({ "the key ", quoted(keys.key(a.index)), " is set again, first at ",
+			w.warn("key-set-again", at, cat({ "the key ", quoted(keys.key(a.index)), " is set again, first at ",
 			                            place_text(first_places[f]), ": getenv returns the first, while "
 			                            "env(1) and shells take the last" }));
 		}
@@ -67,7 +67,7 @@ namespace {
 		std::string_view const value = entry.substr(std::min(entry.size(), key.size() + 1));
 		Finding const f = qt_variable_problem(key, value);
 		if (!f.what.empty())
-			w.warn(slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry), ": ", f.what }), f.hint);
+			w.warn("qt-variable", slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry), ": ", f.what }), f.hint);
 	}
 
 	/* the strings that are not UTF-8, counted only when one is found */
@@ -105,7 +105,7 @@ namespace {
 			if (first == i)
 				continue;
 			if (first >= configured) {
-				w.warn(slot.place(), cat({ slot.name(), " sets ", quoted(key), " again, after environ[",
+				w.warn("key-set-again", slot.place(), cat({ slot.name(), " sets ", quoted(key), " again, after environ[",
 				                           std::to_string(first), "] (--env): getenv returns the first, "
 				                           "while env(1) and shells take the last" }), "give the key once");
 				continue;
@@ -118,7 +118,7 @@ namespace {
 					break;
 				}
 			}
-			w.warn(at, cat({ "environ[", std::to_string(first), "] sets ", quoted(key), ", which --env ",
+			w.warn("key-set-again", at, cat({ "environ[", std::to_string(first), "] sets ", quoted(key), ", which --env ",
 			                 quoted(entry), " sets again after it, and getenv returns the first" }),
 			       "leave the key out of the configuration for --env to set it");
 		}
@@ -158,7 +158,7 @@ void check_strings(Warnings &w, Sub_node_list const &nodes, C_string_list const 
 		tell_code_loading_variable(w, slot, key, privileged);
 		tell_qt_variable(w, slot, entry, key);
 		if (key.empty())
-			w.warn(slot.place(), cat({ slot.name(), " is ", quoted(entry), ": its key is empty" }));
+			w.warn("empty-key", slot.place(), cat({ slot.name(), " is ", quoted(entry), ": its key is empty" }));
 		else if (char const *const first = places.first(n.index, n.entry.at))
 			again.push_back({ n.entry.at, first, n.index });
 	}

@@ -51,7 +51,7 @@ namespace {
 	void check_other(Warnings &w, std::string_view name, Xml_node const &node, char const *at)
 	{
 		if (std::string_view const local = prefixed_sub_node(name); !local.empty()) {
-			w.warn(at, cat({ "<", name, "> takes no slot: the reader knows no namespaces, so its name is '",
+			w.warn("namespace-prefix", at, cat({ "<", name, "> takes no slot: the reader knows no namespaces, so its name is '",
 			                 name, "', not '", local, "'" }), cat({ "write <", local, "> without the prefix" }));
 			return;
 		}
@@ -61,12 +61,12 @@ namespace {
 
 		/* <args><arg .../></args>: the elements meant are inside it */
 		if (holds_sub_node(node, meant))
-			w.warn(at, cat({ "<", name, "> takes no slot, nor do the <", meant, "> elements inside it: "
+			w.warn("element-name", at, cat({ "<", name, "> takes no slot, nor do the <", meant, "> elements inside it: "
 			                 "only direct sub-nodes of <", w.report.root, "> are read" }),
 			       cat({ "unwrap them: write each <", meant, "> directly inside <", w.report.root,
 			             "> and drop <", name, ">" }));
 		else
-			w.warn(at, cat({ "<", name, "> takes no slot: element names compare exactly" }),
+			w.warn("element-name", at, cat({ "<", name, "> takes no slot: element names compare exactly" }),
 			       cat({ "did you mean <", meant, ">?" }));
 	}
 
@@ -91,7 +91,7 @@ namespace {
 		Finding const content = value_in_content(node, name, slot);
 		std::string const unread = content.what.empty() ? "" : ": " + content.what;
 		if (slot.type == Node_slot::ARG) {
-			w.warn(at, "<arg> has no 'value' attribute and takes no argv slot" + unread,
+			w.warn("missing-attribute", at, "<arg> has no 'value' attribute and takes no argv slot" + unread,
 			       !content.hint.empty() ? content.hint : hint_for(node, "value", "write <arg value=\"...\"/>"));
 			return;
 		}
@@ -104,7 +104,7 @@ namespace {
 			             " value=", quoted(pair.substr(pair.find('=') + 1)), "/>" });
 		if (!value && hint.empty())
 			hint = !content.hint.empty() ? content.hint : hint_for(node, "value", "");
-		w.warn(at, "<env> has " + std::string(why_no_slot(slot)) + " and takes no environ slot" + unread,
+		w.warn("missing-attribute", at, "<env> has " + std::string(why_no_slot(slot)) + " and takes no environ slot" + unread,
 		       hint.empty() ? "write <env key=\"...\" value=\"...\"/>" : hint);
 	}
 
@@ -115,16 +115,16 @@ namespace {
 		switch (slot.vector()) {
 		case Node_slot::ARGV:
 			if (slot.values > 1)
-				w.warn(at, "'value' is given " + std::to_string(slot.values) + " times: the last one wins");
+				w.warn("repeated-attribute", at, "'value' is given " + std::to_string(slot.values) + " times: the last one wins");
 			return;
 		case Node_slot::ENVP:
 			if (slot.keys > 1 || slot.values > 1)
-				w.warn(at, std::string(slot.keys > 1 ? "'key'" : "'value'") + " is given "
+				w.warn("repeated-attribute", at, std::string(slot.keys > 1 ? "'key'" : "'value'") + " is given "
 				           + std::to_string(std::max(slot.keys, slot.values)) + " times: their texts are joined");
 			if (slot.keys > 1 || memchr(slot.key.start, '=', slot.key.len)) {
 				std::string const key = joined(node, "key");
 				if (key.find('=') != std::string::npos)
-					w.warn(at, "the key " + quoted(key) + " holds '=': the variable is named "
+					w.warn("key-holds-equals", at, "the key " + quoted(key) + " holds '=': the variable is named "
 					           + quoted(key.substr(0, key.find('='))),
 					       "give the name alone in 'key' and the rest in 'value'");
 			}
@@ -146,7 +146,7 @@ Root check_root(Warnings &w, Xml_node const &node, char const *text)
 	w.report.root_at = w.locator.at(root.at);
 	tell_before_root(w, text, root.at);
 	if (sub_node_as_root(w.report.root))
-		w.warn(root.at, cat({ "the configuration element is this <", w.report.root, "> itself, so it is "
+		w.warn("sub-node-as-root", root.at, cat({ "the configuration element is this <", w.report.root, "> itself, so it is "
 		                      "no sub-node of one and takes no slot" }),
 		       cat({ "put it inside a configuration element: <config><", w.report.root, " .../></config>" }));
 	return root;
@@ -228,7 +228,7 @@ void Sub_node_walk::check_end(Root const &root, char const *text, unsigned long 
 	unsigned long const counted = (unsigned long)Xml_node::Tags(text, len).sub_node_count;
 	report.unread = counted > visited ? counted - visited - 1 : 0;
 	Element_problem const why = element_problem(text, stop, _w.end, _w.locator);
-	_w.warn(stop, "the walk over the sub-nodes ends at <" + name_of(tag_at(stop, _w.end))
+	_w.warn("walk-ends-early", stop, "the walk over the sub-nodes ends at <" + name_of(tag_at(stop, _w.end))
 	        + ">, which is not a well-formed element (at " + place_text(_w.locator.at(why.at)) + ", "
 	        + why.message + "): the " + std::to_string(report.unread) + " element"
 	        + (report.unread == 1 ? "" : "s") + " after it " + (report.unread == 1 ? "is" : "are")

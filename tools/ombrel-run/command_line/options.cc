@@ -1,11 +1,13 @@
+#include <algorithm>
 #include <cstring>
 
 #include <ombrel-run/files/bubblewrap_path.h>
+#include <ombrel-run/check/warning_kinds.h>
 #include <ombrel-run/command_line/options.h>
 
 char const usage_text[] =
 	"Usage: ombrel-run [--config FILE|-] [--env KEY[=VALUE]]... [--log FILE|-] "
-	"[--bind|--ro-bind SRC:DST]... [--strict] COMPONENT\n"
+	"[--bind|--ro-bind SRC:DST]... [--strict [--accept KIND]...] COMPONENT\n"
 	"  or:  ombrel-run --isolate [--no-network] [OPTION]... COMPONENT\n"
 	"  or:  ombrel-run --check [--json] [--isolate] --config FILE|- [--env KEY[=VALUE]]... [COMPONENT]\n"
 	"\n"
@@ -40,6 +42,9 @@ char const usage_text[] =
 	"                  environ as main receives them, and the builder's log lines\n"
 	"  --json          with --check: the same as one JSON document\n"
 	"  --strict        refuse a configuration that draws any warning\n"
+	"  --accept KIND   a warning of KIND (named at its end, as [-Wshell-expansion])\n"
+	"                  is none: not told, not counted, not refused by --strict;\n"
+	"                  may be given more than once, or as KIND,KIND\n"
 	"  --help          show this text and exit\n"
 	"  --version       show the version and exit\n"
 	"\n"
@@ -139,6 +144,20 @@ namespace {
 			file = value;
 	}
 
+	/* "KIND,KIND": each a kind of warning */
+	void take_kinds(std::string const &value, std::vector<std::string> &kinds, std::string &error)
+	{
+		for (size_t from = 0; error.empty() && from <= value.size(); ) {
+			size_t const end = std::min(value.find(',', from), value.size());
+			std::string const kind = value.substr(from, end - from);
+			if (!is_warning_kind(kind))
+				error = "option '--accept': '" + kind + "' is no kind of warning (each warning names "
+				        "its kind at its end, as [-Wshell-expansion])";
+			kinds.push_back(kind);
+			from = end + 1;
+		}
+	}
+
 	/* an option with a value at argv[i]: false when 'arg' is none of them */
 	bool take_valued(Options &o, int argc, char **argv, int &i, std::string &error)
 	{
@@ -153,6 +172,11 @@ namespace {
 		if (option_value("--log", argc, argv, i, value, error)) {
 			if (error.empty())
 				take_file("--log", value, o.log, error);
+			return true;
+		}
+		if (option_value("--accept", argc, argv, i, value, error)) {
+			if (error.empty())
+				take_kinds(value, o.accept, error);
 			return true;
 		}
 		if (option_value("--env", argc, argv, i, value, error)) {

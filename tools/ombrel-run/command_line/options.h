@@ -23,6 +23,7 @@ struct Options
 	std::string       log;             /* empty or "-": standard error */
 	std::vector<Bind> binds;
 	std::vector<Env_option> env;       /* after the configuration's entries */
+	std::vector<std::string> accept;   /* kinds of warning that are none */
 	std::string       component;
 };
 
