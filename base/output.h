@@ -1,6 +1,6 @@
 #pragma once
 
-#include <base/interface.h>
+#include "interface.h"
 
 namespace Ombrel {
 

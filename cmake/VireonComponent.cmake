@@ -27,11 +27,16 @@ function(vireon_add_component name)
 	# symbols reach no other component.
 	target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:-fvisibility=default>)
 
-	# main calls nothing of vireon.lib.so, so the link to it is kept
-	# explicitly; every other library is linked only when it is used
+	# every library is linked only when it is used; vireon::vireon keeps
+	# vireon.lib.so, which main calls nothing of
 	target_link_options(${name} PRIVATE "LINKER:--as-needed")
-	target_link_libraries(${name} PRIVATE
-		"-Wl,--push-state,--no-as-needed" vireon::vireon "-Wl,--pop-state")
+	target_link_libraries(${name} PRIVATE vireon::vireon)
+
+	# run as a program, the component says how to start it
+	if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+		target_link_libraries(${name} PRIVATE vireon::run_directly)
+		target_link_options(${name} PRIVATE "LINKER:-e,vireon_run_directly")
+	endif()
 
 	# The component is linked with the RUNPATH it is installed with. CMake
 	# would otherwise link a build RUNPATH padded with empty entries, to be
@@ -100,9 +105,9 @@ function(_vireon_component_runpath name)
 	# this project is among the project's libraries above, and found
 	# installed in the installation's library directory unless the user's
 	# INSTALL_RPATH says where
-	get_target_property(imported vireon::vireon IMPORTED)
+	get_target_property(imported vireon::library IMPORTED)
 	if(imported)
-		list(APPEND entries "$<TARGET_FILE_DIR:vireon::vireon>")
+		list(APPEND entries "$<TARGET_FILE_DIR:vireon::library>")
 	elseif(NOT given)
 		list(APPEND entries "${CMAKE_INSTALL_FULL_LIBDIR}")
 	endif()
@@ -131,6 +136,13 @@ function(vireon_add_component_test name)
 	if(NOT ARG_COMPONENT OR NOT TARGET "${ARG_COMPONENT}")
 		message(FATAL_ERROR "vireon_add_component_test(${name}): COMPONENT '${ARG_COMPONENT}' is no "
 			"target; name one made by vireon_add_component; " ${usage})
+	endif()
+	get_target_property(type "${ARG_COMPONENT}" TYPE)
+	if(NOT type MATCHES "^(SHARED|MODULE)_LIBRARY$")
+		message(FATAL_ERROR "vireon_add_component_test(${name}): COMPONENT '${ARG_COMPONENT}' is a "
+			"target of type ${type}, not a component: a component is a shared object, which the launcher loads; "
+			"build it with vireon_add_component(${ARG_COMPONENT} SOURCES ...), from the same "
+			"sources as a program if you want both")
 	endif()
 	if(NOT ARG_CONFIG)
 		message(FATAL_ERROR "vireon_add_component_test(${name}): no CONFIG given; " ${usage})

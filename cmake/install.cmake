@@ -18,16 +18,16 @@ set_target_properties(vireon ombrel_platform ombrel-run PROPERTIES BUILD_WITH_IN
 # Two parts, packaged apart: 'runtime' (the launcher, the libraries, the
 # man page, the example) and 'development' (headers, the CMake package,
 # vireon.pc, the platform's link for linking plug-ins).
-install(TARGETS vireon ombrel_platform ombrel-run vireon_base vireon_xml vireon_platform_headers
+install(TARGETS vireon vireon_kept vireon_run_directly ombrel_platform ombrel-run
+	vireon_base vireon_xml vireon_platform_headers
 	EXPORT vireonTargets
 	RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+	ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
 	LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development)
 
-# Users include the headers as <vireon/xml/xml_node.h>. The headers
-# include each other as in the source tree (<xml/token.h>,
-# <base/output.h>), so include/vireon is on the targets' and pkg-config's
-# path as well.
-foreach(folder base platform xml)
+# the headers, as <vireon/xml/xml_node.h> with only PREFIX/include on
+# the include path
+foreach(folder IN LISTS vireon_header_folders)
 	install(DIRECTORY ${folder}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vireon/${folder}
 		COMPONENT development FILES_MATCHING PATTERN "*.h")
 endforeach()
@@ -56,12 +56,18 @@ install(CODE "
 	get_filename_component(pc_prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
 	file(READ \"${CMAKE_CURRENT_BINARY_DIR}/vireon.pc.in\" pc_text)
 	string(REPLACE \"%PREFIX%\" \"\${pc_prefix}\" pc_text \"\${pc_text}\")
-	file(WRITE \"${CMAKE_CURRENT_BINARY_DIR}/pc/vireon.pc\" \"\${pc_text}\")
+	# one file for each destination: installations to several run at once
+	string(MD5 pc_place \"\$ENV{DESTDIR}\${pc_prefix}\")
+	file(WRITE \"${CMAKE_CURRENT_BINARY_DIR}/pc/\${pc_place}/vireon.pc\" \"\${pc_text}\")
 	file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${pc_dir}\" TYPE FILE
-		FILES \"${CMAKE_CURRENT_BINARY_DIR}/pc/vireon.pc\")"
+		FILES \"${CMAKE_CURRENT_BINARY_DIR}/pc/\${pc_place}/vireon.pc\")"
 	COMPONENT development)
 
 install(FILES LICENSE CHANGELOG.md README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+# valgrind's suppression of the loader's word-wise reads of $ORIGIN in
+# RUNPATHs, which a component's start shows: not the program's faults
+install(FILES tests/valgrind/loader.supp DESTINATION ${CMAKE_INSTALL_DATADIR}/vireon/valgrind
+	COMPONENT runtime)
 
 # the launcher's man page: its --help and --version, with the sections
 # of ombrel-run.h2m, compressed as installed man pages are

@@ -20,3 +20,14 @@ function(vireon_stop_missing what package flag)
 		"  sudo apt-get install ${package}\n"
 		"or run 'bash .ci/install-deps${flag}', which installs what the build needs.")
 endfunction()
+
+# vireon_require_program(VAR PROGRAM PURPOSE FLAG): find_program(VAR
+# PROGRAM), and where it is missing stop configuring with the line that
+# installs it: a part that needs it is never left out silently.
+function(vireon_require_program var program purpose flag)
+	find_program(${var} ${program})
+	if(NOT ${var})
+		message(FATAL_ERROR "${program} not found: ${purpose}. Install it, with the other tools "
+			"this build needs, by running\n  bash .ci/install-deps ${flag}")
+	endif()
+endfunction()

@@ -2,7 +2,7 @@
 
 /* Running code in the libc application context */
 
-#include <base/interface.h>
+#include "../base/interface.h"
 
 namespace Libc {
 

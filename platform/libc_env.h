@@ -8,8 +8,8 @@
  * as the environment is used.
  */
 
-#include <base/callable.h>
-#include <xml/xml_node.h>
+#include "../base/callable.h"
+#include "../xml/xml_node.h"
 
 namespace Libc { class Env; }
 namespace Ombrel::Host { unsigned config_hand_overs(Libc::Env const &); }

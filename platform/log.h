@@ -8,7 +8,7 @@
  * messages never interleave.
  */
 
-#include <base/output.h>
+#include "../base/output.h"
 
 namespace Ombrel {
 

@@ -13,7 +13,7 @@
 
 #include <cstring>
 
-#include <xml/char_class.h>
+#include "char_class.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -16,8 +16,8 @@
  * all and therefore no element.
  */
 
-#include <xml/char_class.h>
-#include <xml/scan.h>
+#include "char_class.h"
+#include "scan.h"
 
 namespace Ombrel {
 

@@ -4,8 +4,8 @@
  * One name="value" attribute of a tag, as three token views into the text
  */
 
-#include <base/exception.h>
-#include <xml/token.h>
+#include "../base/exception.h"
+#include "token.h"
 
 namespace Ombrel { class Xml_attribute; }
 

@@ -22,8 +22,8 @@
  * on.
  */
 
-#include <base/output.h>
-#include <xml/xml_attribute.h>
+#include "../base/output.h"
+#include "xml_attribute.h"
 
 namespace Ombrel { class Xml_node; }
 
@@ -342,8 +342,8 @@ class Ombrel::Xml_node::Walk
 
 /* the parts check that they are included from here */
 #define OMBREL_XML_NODE_PARTS
-#include <xml/xml_node/tag.h>
-#include <xml/xml_node/comment.h>
-#include <xml/xml_node/element.h>
-#include <xml/xml_node/navigation.h>
+#include "xml_node/tag.h"
+#include "xml_node/comment.h"
+#include "xml_node/element.h"
+#include "xml_node/navigation.h"
 #undef OMBREL_XML_NODE_PARTS

@@ -8,7 +8,7 @@
 #include <QProcessEnvironment>
 #include <cstdio>
 
-#include <examples/qt/relay.h>
+#include "relay.h"
 
 void Relay::print(QString const &text)
 {

@@ -16,14 +16,25 @@
  *                     never written), outside the processes' own directories
  *   keyring           whether the kernel gives it its user's keyring
  *   user-namespace    whether a child of it can make a user namespace
+ *   user-namespace-clone  whether it can start a child in a new user namespace
+ *   user-namespace-clone3 the same by clone3
  *   tty               opens /dev/tty, its controlling terminal
  *   push-input        pushes a byte into the terminal at 0 (TIOCSTI)
  *   thread            starts a thread and waits for it
+ *   keyring-32        the same as keyring by the 32-bit system call (amd64 only)
+ *   userfaultfd       makes a userfaultfd for its own user-space faults
+ *   perf-event        opens a count of its own user-space CPU time
+ *   abstract:NAME     connects to the abstract Unix socket NAME
+ *   cwd               the working directory
+ *   sleep:SECONDS     says "sleeping" at once, then sleeps
+ *   constructor       what a static constructor of it found at "/": the
+ *                     sorted names, as list:/ gives them
  */
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -35,9 +46,14 @@
 #include <string>
 #include <thread>
 #include <linux/keyctl.h>
+#include <linux/sched.h>
+#include <linux/perf_event.h>
+#include <linux/userfaultfd.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <cstddef>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -187,6 +203,31 @@ namespace {
 		return errno ? error_name() : "ok";
 	}
 
+	std::string user_namespace_clone()
+	{
+		long const pid = syscall(SYS_clone, CLONE_NEWUSER | SIGCHLD, nullptr, nullptr, nullptr, 0);
+		if (pid == 0)
+			_exit(0);
+		if (pid < 0)
+			return error_name();
+		waitpid((pid_t)pid, nullptr, 0);
+		return "ok";
+	}
+
+	std::string user_namespace_clone3()
+	{
+		clone_args args { };
+		args.flags = CLONE_NEWUSER;
+		args.exit_signal = SIGCHLD;
+		long const pid = syscall(SYS_clone3, &args, sizeof(args));
+		if (pid == 0)
+			_exit(0);
+		if (pid < 0)
+			return error_name();
+		waitpid((pid_t)pid, nullptr, 0);
+		return "ok";
+	}
+
 	std::string terminal()
 	{
 		int const fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -201,6 +242,65 @@ namespace {
 		char const byte = '#';
 		return ioctl(0, TIOCSTI, &byte) == 0 ? "ok" : error_name();
 	}
+
+	/* keyctl(KEYCTL_GET_KEYRING_ID, KEY_SPEC_USER_KEYRING) as a 32-bit program makes it */
+	std::string keyring_32()
+	{
+#if defined(__x86_64__)
+		long result = 288;  /* keyctl in the i386 table */
+		long const op = KEYCTL_GET_KEYRING_ID, ring = KEY_SPEC_USER_KEYRING;
+		asm volatile ("int $0x80" : "+a" (result) : "b" (op), "c" (ring), "d" (0L) : "memory");
+		if (result >= 0)
+			return "ok";
+		errno = (int)-result;
+		return error_name();
+#else
+		return "(not amd64)";
+#endif
+	}
+
+	/* a system call's answer, a descriptor closed again at once */
+	std::string closed(long fd)
+	{
+		if (fd < 0)
+			return error_name();
+		close((int)fd);
+		return "ok";
+	}
+
+	std::string perf_event()
+	{
+		perf_event_attr attr { };
+		attr.size = sizeof(attr);
+		attr.type = PERF_TYPE_SOFTWARE;
+		attr.config = PERF_COUNT_SW_TASK_CLOCK;
+		attr.exclude_kernel = 1;
+		attr.exclude_hv = 1;
+		return closed(syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC));
+	}
+
+	std::string abstract_connected(std::string const &name)
+	{
+		int const s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		if (s < 0)
+			return error_name();
+		sockaddr_un a { };
+		a.sun_family = AF_UNIX;
+		memcpy(a.sun_path + 1, name.data(), std::min(name.size(), sizeof(a.sun_path) - 2));
+		socklen_t const len = (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+		std::string const result = connect(s, (sockaddr *)&a, len) == 0 ? "ok" : error_name();
+		close(s);
+		return result;
+	}
+
+	std::string working_directory()
+	{
+		char cwd[PATH_MAX];
+		return getcwd(cwd, sizeof(cwd)) ? cwd : error_name();
+	}
+
+	/* made when the component is loaded, before main runs */
+	struct At_construction { std::string root = names("/"); } const at_construction;
 
 	std::string thread()
 	{
@@ -246,9 +346,23 @@ int main(int argc, char **argv)
 		else if (what == "writable")   result = writable_below(on);
 		else if (what == "keyring")    result = keyring();
 		else if (what == "user-namespace") result = user_namespace();
+		else if (what == "user-namespace-clone") result = user_namespace_clone();
+		else if (what == "user-namespace-clone3") result = user_namespace_clone3();
 		else if (what == "tty")        result = terminal();
 		else if (what == "push-input") result = pushed_input();
 		else if (what == "thread")     result = thread();
+		else if (what == "keyring-32") result = keyring_32();
+		else if (what == "userfaultfd") result = closed(syscall(SYS_userfaultfd, O_CLOEXEC | UFFD_USER_MODE_ONLY));
+		else if (what == "perf-event") result = perf_event();
+		else if (what == "abstract")   result = abstract_connected(on);
+		else if (what == "cwd")        result = working_directory();
+		else if (what == "constructor") result = at_construction.root;
+		else if (what == "sleep") {
+			printf("%s = sleeping\n", arg.c_str());
+			fflush(stdout);
+			sleep((unsigned)std::stoi(on));
+			continue;
+		}
 		else                           result = "(unknown request)";
 		printf("%s = %s\n", arg.c_str(), result.c_str());
 	}

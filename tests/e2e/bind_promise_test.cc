@@ -108,6 +108,45 @@ TEST_P(Promise, a_mount_below_a_read_only_bind_is_read_only)
 	EXPECT_EQ(before, after);
 }
 
+/*
+ * A cover laid over a directory of a nosuid, nodev, noexec mount keeps
+ * what the mount forbids: a program there does not run, a device there
+ * does not open, through the cover as without it
+ */
+TEST_P(Promise, a_cover_keeps_what_the_mount_below_forbids)
+{
+	std::vector<std::string> prefix;
+	std::string why;
+	if (!launcher_prefix(GetParam(), prefix, why))
+		GTEST_SKIP() << why;
+	if (geteuid() != 0 || !have("/usr/bin/unshare"))
+		GTEST_SKIP() << "root and unshare are needed to make the mount";
+
+	Scratch const scratch;
+	std::string const sub = scratch.path + "/dir/sub";
+	/* a mount of the test's own namespace, holding a program and a device; the
+	 * bind's DST below it does not exist, so the launcher covers 'sub' */
+	std::string const script = with_prefix(
+		"mount -t tmpfs -o mode=755,nosuid,nodev,noexec none " + sub + " || exit 99\n"
+		"cp /bin/true " + sub + "/prog && mknod -m 666 " + sub + "/null c 1 3 || exit 98\n"
+		"exec PREFIX " OMBREL_RUN " --bind " + scratch.path + "/src:" + sub + "/new/file --config - "
+		RUN_COMMAND_COMPONENT, prefix);
+	std::string const before = host_state(scratch.path);
+	Process_result const r = run_process({ "/usr/bin/unshare", "--mount", "--propagation", "private",
+	                                       "/bin/sh", "-c", script },
+	                                     command_config({ "/bin/sh", "-c", sub + "/prog; echo ran=$?; "
+	                                                      "cat " + sub + "/null && echo opened; cat "
+	                                                      + sub + "/new/file; echo" }));
+	std::string const after = host_state(scratch.path);
+	if (r.err.find("cannot create a user and mount namespace") != std::string::npos)
+		GTEST_SKIP() << "user namespaces are not allowed here: " << r.err;
+
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(r.out, "ran=126\npayload\n") << r.err;
+	EXPECT_NE(r.err.find(sub + "/null: Permission denied"), std::string::npos) << r.err;
+	EXPECT_EQ(before, after);
+}
+
 /* a component of DST that cannot be looked at is an error, not a path to make */
 TEST_P(Promise, a_destination_through_a_directory_not_searchable_is_refused)
 {

@@ -158,7 +158,7 @@ TEST_P(Variable, is_told_by_the_check_when_it_can_choose_code)
 INSTANTIATE_TEST_SUITE_P(Table, Variable,
 	testing::Combine(testing::ValuesIn(variable_cases),
 	                 testing::Values(Run_as::ROOT, Run_as::SET_UID_ROOT, Run_as::NOBODY_WITH_A_CAPABILITY,
-	                                 Run_as::NOBODY)),
+	                                 Run_as::NOBODY_WITH_A_HIGH_CAPABILITY, Run_as::NOBODY)),
 	[] (auto const &info) {
 		return std::string(std::get<0>(info.param).key) + "_" + run_as_name(std::get<1>(info.param));
 	});

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <csignal>
+#include <poll.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -74,25 +76,89 @@ TEST(Confinement, no_kernel_setting_opens_for_writing)
 }
 
 
-/* the kernel's keyrings and a user namespace of its own are refused; threads still start */
-TEST(Confinement, keyrings_and_user_namespaces_are_refused)
+/*
+ * The filter's calls are refused: the kernel's keyrings, a user namespace
+ * of its own, a userfaultfd, a perf event; clone3 is not there, and
+ * threads still start. Each is
+ * made without --isolate too, where root gets it.
+ */
+TEST(Confinement, the_filtered_system_calls_are_refused)
 {
 	SKIP_UNLESS_ISOLATION_RUNS();
 	SKIP_UNLESS_ROOT();
-	std::string const config = requests({ "keyring", "user-namespace", "thread" });
+	std::vector<std::string> const refused = { "keyring", "keyring-32", "user-namespace",
+	                                           "user-namespace-clone", "userfaultfd", "perf-event" };
+	std::vector<std::string> asks = refused;
+	asks.insert(asks.end(), { "thread", "user-namespace-clone3" });
 
-	Process_result const in = launch({ "--isolate" }, config);
+	Process_result const in = launch({ "--isolate" }, requests(asks));
 	ASSERT_EQ(in.status, 0) << in.err;
 	auto inside = answers(in.out);
-	EXPECT_EQ(inside["keyring"], "EPERM");
-	EXPECT_EQ(inside["user-namespace"], "EPERM");
+	auto host = answers(launch({}, requests(asks)).out);
+	for (std::string const &call : refused) {
+#if !defined(__x86_64__)
+		if (call == "keyring-32")
+			continue;
+#endif
+		/* the 32-bit system call table is filtered too, else the process would end */
+		EXPECT_EQ(inside[call], "EPERM") << call;
+		EXPECT_EQ(host[call], "ok") << call;
+	}
 	EXPECT_EQ(inside["thread"], "ok");
+	/* clone3's flags are out of a filter's reach: the C library falls back to clone */
+	EXPECT_EQ(inside["user-namespace-clone3"], "ENOSYS");
+	EXPECT_EQ(host["user-namespace-clone3"], "ok");
+}
 
-	Process_result const out = launch({}, config);
-	ASSERT_EQ(out.status, 0) << out.err;
-	auto host = answers(out.out);
-	EXPECT_EQ(host["keyring"], "ok");
-	EXPECT_EQ(host["user-namespace"], "ok");
+
+/* SysV IPC objects, the host name and the cgroup root are the component's own: the namespaces are new */
+TEST(Confinement, the_ipc_uts_and_cgroup_namespaces_are_its_own)
+{
+	SKIP_UNLESS_ISOLATION_RUNS();
+	Process_result const in = launch({ "--isolate" }, requests({ "link:/proc/self/ns/ipc", "link:/proc/self/ns/uts",
+	                                                              "link:/proc/self/ns/cgroup" }));
+	ASSERT_EQ(in.status, 0) << in.err;
+	for (char const *ns : { "ipc", "uts", "cgroup" }) {
+		char own[64] = { };
+		ASSERT_GT(readlink((std::string("/proc/self/ns/") + ns).c_str(), own, sizeof(own) - 1), 0);
+		std::string const inside = answers(in.out)[std::string("link:/proc/self/ns/") + ns];
+		EXPECT_EQ(inside.rfind(std::string(ns) + ":[", 0), 0u) << ns << ": " << inside;
+		EXPECT_NE(inside, own) << ns;
+	}
+}
+
+
+/*
+ * The component is loaded inside the root: its static constructors see
+ * what main sees. The working directory stays where the root has that
+ * path, else it is "/".
+ */
+TEST(Confinement, constructors_and_the_working_directory_are_inside)
+{
+	SKIP_UNLESS_ISOLATION_RUNS();
+	Scratch_dir const scratch("confine-cwd");
+	std::string const config = scratch.write("config.xml", requests({ "constructor", "list:/", "cwd" }));
+	char component_dir[PATH_MAX];
+	ASSERT_TRUE(realpath(look_around.c_str(), component_dir));
+	*strrchr(component_dir, '/') = 0;  /* in the root, with the shared objects */
+
+	Process_result const away = run_process({ OMBREL_RUN, "--isolate", "--config", config, look_around },
+	                                        "", {}, scratch.path);
+	ASSERT_EQ(away.status, 0) << away.err;
+	auto a = answers(away.out);
+	EXPECT_EQ(a["constructor"], a["list:/"]);
+	EXPECT_EQ(a["list:/"].find("etc"), std::string::npos) << a["list:/"];
+	EXPECT_EQ(a["cwd"], "/");
+
+	Process_result const near = run_process({ OMBREL_RUN, "--isolate", "--config", config, look_around },
+	                                        "", {}, component_dir);
+	ASSERT_EQ(near.status, 0) << near.err;
+	EXPECT_EQ(answers(near.out)["cwd"], component_dir);
+
+	/* without --isolate the constructor sees the host's root */
+	Process_result const host = run_process({ OMBREL_RUN, "--config", config, look_around }, "", {}, scratch.path);
+	ASSERT_EQ(host.status, 0) << host.err;
+	EXPECT_NE(answers(host.out)["constructor"].find("etc"), std::string::npos) << host.out;
 }
 
 
@@ -259,4 +325,71 @@ TEST(Confinement, a_needed_name_cannot_pass_a_host_file_for_a_shared_object)
 	Process_result const r = run_process({ OMBREL_RUN, "--check", "--isolate", "--config", config, plain.component });
 	EXPECT_EQ(r.status, 0) << r.err;
 	EXPECT_NE(r.out.find(plain.dir + "/" + placeholder + ": read-only, a shared object"), std::string::npos) << r.out;
+}
+
+
+/* killed, the launcher takes the isolated component with it: nothing of it runs on */
+TEST(Confinement, the_component_ends_with_the_launcher)
+{
+	SKIP_UNLESS_ISOLATION_RUNS();
+	Scratch_dir const scratch("confine-parent");
+	std::string const config = scratch.write("config.xml", requests({ "sleep:60" }));
+	int out[2];
+	ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+	pid_t const pid = fork();
+	if (pid == 0) {
+		dup2(out[1], 1);
+		execl(OMBREL_RUN, OMBREL_RUN, "--isolate", "--config", config.c_str(), look_around.c_str(), nullptr);
+		_exit(98);
+	}
+	close(out[1]);
+	std::string said;
+	char buf[256];
+	for (ssize_t n; said.find("sleeping") == std::string::npos && (n = read(out[0], buf, sizeof(buf))) > 0; )
+		said.append(buf, (size_t)n);
+	ASSERT_NE(said.find("sleep:60 = sleeping"), std::string::npos) << said;
+
+	kill(pid, SIGKILL);
+	waitpid(pid, nullptr, 0);
+	/* the end of the pipe comes once the component's end of it is closed: when it ended */
+	pollfd p { out[0], POLLIN, 0 };
+	ASSERT_EQ(poll(&p, 1, 10000), 1) << "the component still runs";
+	EXPECT_EQ(read(out[0], buf, sizeof(buf)), 0);
+	close(out[0]);
+}
+
+
+/*
+ * A library the loader finds through its cache alone (here a cache of the
+ * test's own, laid over /etc/ld.so.cache in a mount namespace of the
+ * test's) is found inside too, where the root holds no cache: its
+ * directory is the part inside's LD_LIBRARY_PATH
+ */
+TEST(Confinement, a_library_only_the_cache_finds_is_found_inside)
+{
+	SKIP_UNLESS_ISOLATION_RUNS();
+	SKIP_UNLESS_ROOT();
+	if (access("/usr/bin/unshare", X_OK) != 0 || access("/sbin/ldconfig", X_OK) != 0)
+		GTEST_SKIP() << "unshare and ldconfig are needed to make a cache of the test's own";
+	Scratch_dir const scratch("confine-cache");
+	std::string const component = scratch.path + "/component.lib.so", libraries = scratch.path + "/libraries";
+	mkdir(libraries.c_str(), 0755);
+	std::filesystem::copy_file(NEEDS_PLACEHOLDER_COMPONENT, component);
+	std::filesystem::copy_file(PLACEHOLDER_LIBRARY, libraries + "/" + placeholder);
+	std::string const conf = scratch.write("ld.so.conf", "include /etc/ld.so.conf.d/*.conf\n" + libraries + "\n");
+	std::string const script =
+		"/sbin/ldconfig -X -C " + scratch.path + "/ld.so.cache -f " + conf + " || exit 99\n"
+		"mount --bind " + scratch.path + "/ld.so.cache /etc/ld.so.cache || exit 99\n"
+		"exec " OMBREL_RUN " \"$@\" " + component;
+	for (bool isolated : { false, true }) {
+		SCOPED_TRACE(isolated ? "--isolate" : "plain");
+		std::vector<std::string> args = { "/usr/bin/unshare", "--mount", "--propagation", "private",
+		                                   "/bin/sh", "-c", script, "sh" };
+		if (isolated)
+			args.push_back("--isolate");
+		Process_result const r = run_process(args);
+		ASSERT_NE(r.status, 99) << r.err;
+		EXPECT_EQ(r.status, 0) << r.err;
+		EXPECT_NE(r.out.find("argv[0]="), std::string::npos) << r.out;
+	}
 }

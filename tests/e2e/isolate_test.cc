@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cstddef>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -260,19 +262,31 @@ TEST(Isolate, without_network_only_loopback_and_no_host_listener)
 	ASSERT_EQ(listen(listener, 8), 0);
 	ASSERT_EQ(getsockname(listener, (sockaddr *)&a, &len), 0);
 	std::string const port = std::to_string(ntohs(a.sin_port));
-	std::string const config = requests({ "interfaces", "connect:" + port });
+
+	/* an abstract Unix socket of the host's network namespace, as an X server makes */
+	std::string const abstract = "vireon-isolate-" + std::to_string(getpid());
+	int const unix_listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	sockaddr_un u { };
+	u.sun_family = AF_UNIX;
+	memcpy(u.sun_path + 1, abstract.data(), abstract.size());
+	ASSERT_EQ(bind(unix_listener, (sockaddr *)&u, (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + abstract.size())), 0);
+	ASSERT_EQ(listen(unix_listener, 8), 0);
+	std::string const config = requests({ "interfaces", "connect:" + port, "abstract:" + abstract });
 
 	Process_result const off = launch({ "--isolate", "--no-network" }, config);
 	ASSERT_EQ(off.status, 0) << off.err;
 	EXPECT_EQ(answers(off.out)["interfaces"], "lo");
 	EXPECT_EQ(answers(off.out)["connect:" + port], "ECONNREFUSED");
+	EXPECT_EQ(answers(off.out)["abstract:" + abstract], "ECONNREFUSED");
 
-	/* the listener is there for a component that shares the host's network */
+	/* the listeners are there for a component that shares the host's network */
 	Process_result const on = launch({ "--isolate" }, config);
 	ASSERT_EQ(on.status, 0) << on.err;
 	EXPECT_EQ(answers(on.out)["connect:" + port], "ok");
+	EXPECT_EQ(answers(on.out)["abstract:" + abstract], "ok");
 	EXPECT_NE(answers(on.out)["interfaces"], "lo");
 	close(listener);
+	close(unix_listener);
 }
 
 
@@ -328,6 +342,10 @@ std::vector<Status_case> const status_cases = {
 	  "ombrel-run: option '--no-network' needs '--isolate'" },
 	{ "the inner part's option given by hand", { "--isolated-part", "1000", "-1", "-1", REPORT_COMPONENT },
 	  125, "use --isolate" },
+	/* a FIFO to say it started, and a configuration anyone with its descriptor could still change */
+	{ "the inner part handed an unsealed configuration", { "--isolated-part", "3", "4", "-1", REPORT_COMPONENT },
+	  125, "ombrel-run: the configuration handed on is not sealed against writing",
+	  { "/bin/bash", "-c", "exec 3> >(cat > /dev/null) 4< T/exit7.xml; exec \"$0\" \"$@\"" } },
 };
 
 class Isolate_status : public testing::TestWithParam<Status_case> { };
@@ -344,7 +362,9 @@ TEST_P(Isolate_status, is_the_launchers_with_a_message)
 	scratch.write("src", "source");
 	scratch.write("exit7.xml", "<config><env key=\"EXIT_STATUS\" value=\"7\"/></config>");
 
-	std::vector<std::string> args = c.prefix;
+	std::vector<std::string> args;
+	for (std::string const &a : c.prefix)
+		args.push_back(replaced(a, scratch.path));
 	args.push_back(OMBREL_RUN);
 	for (std::string const &a : c.args)
 		args.push_back(replaced(a, scratch.path));

@@ -3,7 +3,8 @@
 /*
  * Who starts the launcher in a test: root, a program made privileged for
  * an unprivileged user (real user nobody, effective user root, as set-uid
- * root gives), that user with one capability, or that user alone. The
+ * root gives), that user with one capability (one numbered below 32, or
+ * one above), or that user alone. The
  * tests run as root; each way is a command prefix that drops to it.
  */
 
@@ -13,7 +14,7 @@
 
 #include <support/readable_by_others.h>
 
-enum class Run_as { ROOT, SET_UID_ROOT, NOBODY_WITH_A_CAPABILITY, NOBODY };
+enum class Run_as { ROOT, SET_UID_ROOT, NOBODY_WITH_A_CAPABILITY, NOBODY_WITH_A_HIGH_CAPABILITY, NOBODY };
 
 inline uid_t const nobody = 65534;
 
@@ -23,6 +24,7 @@ inline char const *run_as_name(Run_as r)
 	case Run_as::ROOT:                     return "root";
 	case Run_as::SET_UID_ROOT:             return "set_uid_root";
 	case Run_as::NOBODY_WITH_A_CAPABILITY: return "nobody_with_a_capability";
+	case Run_as::NOBODY_WITH_A_HIGH_CAPABILITY: return "nobody_with_a_high_capability";
 	case Run_as::NOBODY:                   return "nobody";
 	}
 	return "";
@@ -61,6 +63,11 @@ inline bool run_as_prefix(Run_as r, std::vector<std::string> const &files,
 	case Run_as::NOBODY_WITH_A_CAPABILITY:
 		prefix = { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
 		           "--inh-caps=+chown", "--ambient-caps=+chown" };
+		break;
+	case Run_as::NOBODY_WITH_A_HIGH_CAPABILITY:
+		/* CAP_BPF is 39: in the second word of the capability sets */
+		prefix = { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+		           "--inh-caps=+bpf", "--ambient-caps=+bpf" };
 		break;
 	default:
 		prefix = { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };

@@ -119,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Trust,
 	testing::Combine(testing::Values(Owner::ROOT, Owner::REAL_USER, Owner::OTHER),
 	                 testing::Values(mode_t(0644), mode_t(0664), mode_t(0666)),
 	                 testing::ValuesIn(dir_kinds),
-	                 testing::Values(Run_as::ROOT, Run_as::SET_UID_ROOT,
-	                                 Run_as::NOBODY_WITH_A_CAPABILITY, Run_as::NOBODY)),
+	                 testing::Values(Run_as::ROOT, Run_as::SET_UID_ROOT, Run_as::NOBODY_WITH_A_CAPABILITY,
+	                                 Run_as::NOBODY_WITH_A_HIGH_CAPABILITY, Run_as::NOBODY)),
 	[] (auto const &info) {
 		char m[8];
 		snprintf(m, sizeof(m), "%04o", (unsigned)std::get<1>(info.param));

@@ -35,3 +35,6 @@ expect_configure_error 'vireon_add_component(x main.cpp SOURCES main.cpp)' \
 expect_configure_error 'vireon_add_component(x SOURCES main.cpp)
 set_target_properties(x PROPERTIES INSTALL_RPATH "lib")' \
 	"the INSTALL_RPATH entry 'lib' is relative, and the loader would take it relative to the current directory; write \$ORIGIN/lib"
+expect_configure_error 'add_executable(x main.cpp)
+vireon_add_component_test(x_runs COMPONENT x CONFIG c.xml)' \
+	"vireon_add_component_test(x_runs): COMPONENT 'x' is a target of type EXECUTABLE, not a component: a component is a shared object"

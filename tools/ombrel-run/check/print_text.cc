@@ -82,7 +82,7 @@ void print_text_report(Check_report const &report, FILE *out)
 	if (!report.isolated_view.empty()) {
 		fprintf(out, "what the component sees under --isolate:\n");
 		for (std::string const &line : report.isolated_view)
-			fprintf(out, "  %s\n", line.c_str());
+			fprintf(out, "  %s\n", printable(line).c_str());  /* its names are the host's, unescaped */
 	}
 
 	unsigned long const n = report.warnings(), accepted = report.accepted_warnings;

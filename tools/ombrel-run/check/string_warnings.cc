@@ -114,7 +114,7 @@ namespace {
 			for (Sub_node_list::Walk walk(nodes); !walk.done(); ) {
 				Sub_node_list::Slotted const s = walk.next();
 				if (s.vector == Node_slot::ENVP && s.index == first) {
-					at = locator.at(s.entry.at);
+					at = locator.at(s.at);
 					break;
 				}
 			}
@@ -145,7 +145,7 @@ void check_strings(Warnings &w, Sub_node_list const &nodes, C_string_list const 
 		if (n.index >= (arg ? strings.size() : configured))
 			continue;
 
-		String_slot const slot { n.vector, n.index, n.entry.at, locator };
+		String_slot const slot { n.vector, n.index, n.at, locator };
 		std::string_view const entry = strings[n.index];
 		if (arg && n.index == 0)
 			tell_program_name(w, slot, entry);
@@ -159,8 +159,8 @@ void check_strings(Warnings &w, Sub_node_list const &nodes, C_string_list const 
 		tell_qt_variable(w, slot, entry, key);
 		if (key.empty())
 			w.warn("empty-key", slot.place(), cat({ slot.name(), " is ", quoted(entry), ": its key is empty" }));
-		else if (char const *const first = places.first(n.index, n.entry.at))
-			again.push_back({ n.entry.at, first, n.index });
+		else if (char const *const first = places.first(n.index, n.at))
+			again.push_back({ n.at, first, n.index });
 	}
 	tell_keys_set_again(w, again, keys, text, len);
 	check_options(w, nodes, environ, from_options, not_utf8, locator);

@@ -5,9 +5,13 @@
  * each start tag begins and the slot the builder's rule gives it
  * ('Node_slot'). What a report shows of one is derived from these: its
  * name and place, read again from the text, the slot's index, why it
- * takes none, and its share of the lines the builder wrote.
+ * takes none, and its share of the lines the builder wrote. A text can
+ * hold a sub-node every four bytes, so each is kept in five: its start
+ * tag's offset, and of its slot the type and whether a key and a value
+ * are given, which is all the rule and the reasons ask of it.
  */
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,19 +27,13 @@ class Sub_node_list
 {
 	public:
 
-		/* what is kept of one sub-node */
-		struct Entry
-		{
-			char const *at;     /* the '<' of its start tag */
-			Node_slot   slot;
-		};
-
 		/* one sub-node as the walk in document order gives it */
 		struct Slotted
 		{
-			Entry const     &entry;
+			char const       *at;     /* the '<' of its start tag */
+			Node_slot         slot;   /* without the texts of key and value */
 			Node_slot::Vector vector;
-			unsigned long    index;   /* among the slots of its vector */
+			unsigned long     index;  /* among the slots of its vector */
 		};
 
 		/* the sub-nodes in document order, with their slots counted */
@@ -66,19 +64,21 @@ class Sub_node_list
 		char const   *_text = nullptr;
 		unsigned long _len  = 0;
 
-		std::vector<Entry> _entries { };
+		/* in two arrays, so that an entry takes no padding */
+		std::vector<uint32_t> _offsets { };
+		std::vector<uint8_t>  _shapes  { };
 
 	public:
 
 		Sub_node_list() = default;
 
 		/* for the sub-nodes of 'text', which outlives the list */
-		Sub_node_list(char const *text, unsigned long len) : _text(text), _len(len) { }
+		Sub_node_list(char const *text, unsigned long len);
 
-		void add(char const *at, Node_slot const &slot) { _entries.push_back({ at, slot }); }
+		void add(char const *at, Node_slot const &slot);
 
-		size_t size()  const { return _entries.size(); }
-		bool   empty() const { return _entries.empty(); }
+		size_t size()  const { return _offsets.size(); }
+		bool   empty() const { return _offsets.empty(); }
 
 		/* call 'fn' with every sub-node in document order, read again from
 		 * the text, with its share of 'log' */
@@ -88,7 +88,7 @@ class Sub_node_list
 			Locator locator(_text, _len);
 			for (Walk walk(*this); !walk.done(); ) {
 				Slotted const s = walk.next();
-				fn(walk.node(s, locator.at(s.entry.at), log));
+				fn(walk.node(s, locator.at(s.at), log));
 			}
 		}
 };

@@ -83,12 +83,13 @@ namespace {
 		objects = { { "/proc/self/exe", std::string(exe, (size_t)len), true, true } };
 
 		std::vector<std::string> paths = loaded_objects();
-		std::vector<std::string> needed;
-		if (!component.empty() && !needed_objects(component, needed, error))
-			return false;
-		if (!component.empty())
+		if (!component.empty()) {
+			std::vector<std::string> needed;
+			if (!needed_objects(component, needed, error))
+				return false;
 			paths.push_back(component);
-		paths.insert(paths.end(), needed.begin(), needed.end());
+			paths.insert(paths.end(), needed.begin(), needed.end());
+		}
 		for (std::string const &p : paths) {
 			bool known = false;
 			for (View_bind const &o : objects)
@@ -152,10 +153,6 @@ namespace {
 		}
 		return fd;
 	}
-}
-
-
-namespace {
 
 	/* bubblewrap, by its fixed path, opened once and started by the descriptor */
 	int open_bubblewrap(Fd &bwrap)

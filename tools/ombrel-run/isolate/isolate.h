@@ -2,9 +2,12 @@
 
 /*
  * --isolate: the component's part of the launcher runs again inside
- * bubblewrap, in a root that holds only what isolated_view.h lists, in a
- * PID namespace of its own, without capabilities and with no_new_privs
- * (with --no-network also in a network namespace of its own).
+ * bubblewrap, in a root that holds only what isolated_view.h lists, in
+ * PID, IPC and UTS namespaces of its own, in a session of its own,
+ * without capabilities, with no_new_privs, with the kernel's settings of
+ * /proc read-only and under the system call filter of
+ * system_call_filter.h (with --no-network also in a network namespace of
+ * its own).
  *
  * The launcher reads and checks the configuration and opens every
  * source, the log and bubblewrap itself once, on the host; the part

@@ -101,6 +101,12 @@ int run_isolated_part(int argc, char **argv)
 
 	std::vector<char> config;
 	if (config_fd >= 0) {
+		/* what was checked on the host is what is read here: no writer can change it meanwhile */
+		int const seals = F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL;
+		int const held = fcntl(config_fd, F_GET_SEALS);
+		if (held < 0 || (held & seals) != seals)
+			return failure("the configuration handed on is not sealed against writing; "
+			               "only the launcher itself hands it on, with --isolate");
 		std::string const path = "/proc/self/fd/" + std::to_string(config_fd);
 		bool const read = read_config(path, config, error);
 		close(config_fd);

@@ -27,6 +27,32 @@ namespace {
 		~Rules() { seccomp_release(ctx); }
 	};
 
+	/* a user namespace of its own gives a process every capability again,
+	 * over the kernel's code for mounts, networks and more; clone3 hides
+	 * its flags from a filter: ENOSYS makes the C library fall back to
+	 * clone, whose flags are seen */
+	bool refuse_user_namespaces(scmp_filter_ctx ctx)
+	{
+		scmp_datum_t const user = CLONE_NEWUSER;
+		return seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(unshare), 1,
+		                        SCMP_A0(SCMP_CMP_MASKED_EQ, user, user)) == 0
+		    && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
+		                        SCMP_A0(SCMP_CMP_MASKED_EQ, user, user)) == 0
+		    && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
+	}
+
+	/* input pushed into a terminal the component's output reaches would be
+	 * read as its caller's; the request is compared in 32 bits, as the
+	 * kernel takes it */
+	bool refuse_terminal_input(scmp_filter_ctx ctx)
+	{
+		for (scmp_datum_t const request : { TIOCSTI, TIOCLINUX })
+			if (seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(ioctl), 1,
+			                     SCMP_A1(SCMP_CMP_MASKED_EQ, 0xffffffffu, request)) != 0)
+				return false;
+		return true;
+	}
+
 	bool add_rules(scmp_filter_ctx ctx)
 	{
 		for (char const *name : refused) {
@@ -34,23 +60,7 @@ namespace {
 			if (nr != __NR_SCMP_ERROR && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), nr, 0) != 0)
 				return false;
 		}
-		/* a user namespace of its own gives a process every capability
-		 * again, over the kernel's code for mounts, networks and more;
-		 * clone3 hides its flags from a filter: ENOSYS makes the C library
-		 * fall back to clone, whose flags are seen */
-		scmp_datum_t const user = CLONE_NEWUSER;
-		/* a command pushed into a terminal the component's output reaches
-		 * would run as its caller; the request is compared in 32 bits, as
-		 * the kernel takes it */
-		return seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(unshare), 1,
-		                        SCMP_A0(SCMP_CMP_MASKED_EQ, user, user)) == 0
-		    && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
-		                        SCMP_A0(SCMP_CMP_MASKED_EQ, user, user)) == 0
-		    && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0
-		    && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(ioctl), 1,
-		                        SCMP_A1(SCMP_CMP_MASKED_EQ, 0xffffffffu, TIOCSTI)) == 0
-		    && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(ioctl), 1,
-		                        SCMP_A1(SCMP_CMP_MASKED_EQ, 0xffffffffu, TIOCLINUX)) == 0;
+		return refuse_user_namespaces(ctx) && refuse_terminal_input(ctx);
 	}
 }
 

@@ -90,7 +90,11 @@ int load_component(std::string const &path, Component_entry &entry, std::string 
 	entry = (Component_entry)dlsym(handle, entry_symbol);
 	if (!entry) {
 		error = "'" + path + "' has no entry point Libc::Component::construct(Libc::Env&): "
-		        "a component links against vireon.lib.so";
+		        "vireon.lib.so, which holds it, is not among the libraries it needs: a link "
+		        "with --as-needed (the default of some distributions) drops vireon.lib.so, "
+		        "which nothing in a component calls. Link vireon::vireon or use "
+		        "vireon_add_component in CMake, or give -Wl,--no-as-needed before "
+		        "-l:vireon.lib.so (as pkg-config --libs vireon does)";
 		return EXIT_NOT_LOADABLE;
 	}
 	return 0;
