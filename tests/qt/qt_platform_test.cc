@@ -84,3 +84,15 @@ TEST(Qt_platform, a_start_tells_it_before_qt_aborts_and_strict_refuses)
 	EXPECT_EQ(strict.status, 125) << strict.err;
 	EXPECT_EQ(strict.out, "") << "the component ran";
 }
+
+TEST(Qt_platform, an_accepted_kind_is_none_in_the_check_and_the_start)
+{
+	Process_result const checked = run_process({ OMBREL_RUN, "--check", "--accept", "qt-platform", "--config", "-",
+	                                             GUI_LINKED_COMPONENT }, config("x11"));
+	EXPECT_EQ(checked.status, 0) << checked.out;
+	Process_result const started = run_process({ OMBREL_RUN, "--strict", "--accept", "qt-display", "--config", "-",
+	                                             GUI_LINKED_COMPONENT }, "<config><arg value=\"viewer\"/></config>");
+	EXPECT_EQ(started.status, 0) << started.err;
+	EXPECT_EQ(started.err.find("ombrel-run: "), std::string::npos) << started.err;
+	EXPECT_EQ(started.out, "#ff0000\n");
+}
