@@ -96,3 +96,13 @@ TEST(Qt_platform, an_accepted_kind_is_none_in_the_check_and_the_start)
 	EXPECT_EQ(started.err.find("ombrel-run: "), std::string::npos) << started.err;
 	EXPECT_EQ(started.out, "#ff0000\n");
 }
+
+TEST(Qt_platform, an_isolated_start_tells_it_too_before_confining_anything)
+{
+	Process_result const r = run_process({ OMBREL_RUN, "--isolate", "--strict", "--config", "-", GUI_LINKED_COMPONENT },
+	                                     "<config><arg value=\"viewer\"/></config>");
+	EXPECT_EQ(r.status, 125) << r.err;
+	EXPECT_NE(r.err.find("warning: the component links Qt's GUI module (libQt6Gui.so.6)"), std::string::npos) << r.err;
+	EXPECT_NE(r.err.find("error: not started: the component's Qt draws warnings"), std::string::npos) << r.err;
+	EXPECT_EQ(r.out, "");
+}

@@ -151,15 +151,14 @@ namespace {
 	}
 
 	/*
-	 * What the component's Qt makes of its environment, told once the
-	 * loader has found that Qt: the start's warnings, and GO_ON when it
-	 * may go on
+	 * What the component's Qt, 'qt', makes of its environment, told once
+	 * that Qt is found: the start's warnings, and GO_ON when it may go on
 	 */
-	int check_loaded_qt(Options const &options, Check_report &report)
+	int check_qt(Options const &options, Check_report &report, Qt_component const &qt)
 	{
 		report.diagnostics.clear();
 		report.unlisted_warnings = 0;
-		tell_qt_component(report, loaded_component_qt(report.environ), options.accept);
+		tell_qt_component(report, qt, options.accept);
 		print_diagnostics(report, stderr);
 		if (options.strict && report.status == Check_report::WARNINGS)
 			return failure(report.file + ": error: not started: the component's Qt draws warnings "
@@ -184,7 +183,7 @@ namespace {
 		Component_entry entry = nullptr;
 		if (int const status = load_component(options.component, entry, error))
 			return failure(error, status);
-		if (int const status = check_loaded_qt(options, report); status != GO_ON)
+		if (int const status = check_qt(options, report, loaded_component_qt(report.environ)); status != GO_ON)
 			return status;
 
 		if (!enter_namespace_with_binds(options.binds, error))
@@ -254,8 +253,16 @@ static int launch(int argc, char **argv)
 		                          options.env);
 	bool const has_config = options.has_config || !options.env.empty();
 
-	if (options.isolate)
+	if (options.isolate) {
+		/* the component loads in the confined part: its Qt is found from the file,
+		 * once it can be a component (the confined start says why not) */
+		std::string not_yet;
+		if (check_component_file(options.component, not_yet) == 0)
+			if (int const status = check_qt(options, report, component_file_qt(options.component, report.environ));
+			    status != GO_ON)
+				return status;
 		return run_isolated(options, has_config ? &config : nullptr, log_fd);
+	}
 	return start(options, config, has_config, log_fd, report);
 }
 
