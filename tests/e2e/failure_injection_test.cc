@@ -40,7 +40,7 @@ std::vector<std::string> start(Scratch_dir const &dir)
 std::string expected_err(Scratch_dir const &dir)
 {
 	return "ombrel-run: " + dir.path + "/config.xml:1:25: warning: <env> has no 'key' and no 'value' "
-	       "attribute and takes no environ slot; write <env key=\"...\" value=\"...\"/>\n"
+	       "attribute and takes no environ slot; write <env key=\"...\" value=\"...\"/> [-Wmissing-attribute]\n"
 	       "<env> node lacks 'key' attribute\n<env> node lacks 'value' attribute\n";
 }
 

@@ -28,7 +28,7 @@ TEST(Platform_plugin, without_initialiser_the_component_stops_before_main)
 	EXPECT_EQ(r.out, "");
 	/* the launcher's warning about it, then the plug-in error alone */
 	std::string const warning = with_path(warn + "1:9: warning: <env> has no 'key' and no 'value' "
-		"attribute and takes no environ slot; write <env key=\"...\" value=\"...\"/>\n", config.path);
+		"attribute and takes no environ slot; write <env key=\"...\" value=\"...\"/> [-Wmissing-attribute]\n", config.path);
 	ASSERT_EQ(r.err.rfind(warning, 0), 0u) << r.err;
 	EXPECT_EQ(r.err.size() - warning.size(), 82u);
 	EXPECT_EQ(r.err.substr(warning.size()), plugin_error);
