@@ -19,6 +19,7 @@
 #include <ombrel-run/check/print_report.h>
 #include <ombrel-run/check/qt_component.h>
 #include <ombrel-run/start/component.h>
+#include <ombrel-run/start/component_file.h>
 #include <ombrel-run/start/component_verdict.h>
 #include <ombrel-run/start/component_qt.h>
 #include <ombrel-run/start/config_file.h>
