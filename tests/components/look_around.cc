@@ -203,9 +203,9 @@ namespace {
 		return errno ? error_name() : "ok";
 	}
 
-	std::string user_namespace_clone()
+	/* what a clone that made a child answers: the child ends at once */
+	std::string child_ended(long pid)
 	{
-		long const pid = syscall(SYS_clone, CLONE_NEWUSER | SIGCHLD, nullptr, nullptr, nullptr, 0);
 		if (pid == 0)
 			_exit(0);
 		if (pid < 0)
@@ -214,18 +214,17 @@ namespace {
 		return "ok";
 	}
 
+	std::string user_namespace_clone()
+	{
+		return child_ended(syscall(SYS_clone, CLONE_NEWUSER | SIGCHLD, nullptr, nullptr, nullptr, 0));
+	}
+
 	std::string user_namespace_clone3()
 	{
 		clone_args args { };
 		args.flags = CLONE_NEWUSER;
 		args.exit_signal = SIGCHLD;
-		long const pid = syscall(SYS_clone3, &args, sizeof(args));
-		if (pid == 0)
-			_exit(0);
-		if (pid < 0)
-			return error_name();
-		waitpid((pid_t)pid, nullptr, 0);
-		return "ok";
+		return child_ended(syscall(SYS_clone3, &args, sizeof(args)));
 	}
 
 	std::string terminal()

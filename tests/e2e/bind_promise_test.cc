@@ -76,16 +76,30 @@ TEST_P(Promise, a_component_with_binds_gains_no_privileges)
 	EXPECT_EQ(before, after);
 }
 
+namespace {
+
+/* how to start the launcher for a test that mounts in a namespace of its own first */
+bool mounting_prefix(bool unprivileged, std::vector<std::string> &prefix, std::string &why)
+{
+	if (!launcher_prefix(unprivileged, prefix, why))
+		return false;
+	if (geteuid() != 0 || !have("/usr/bin/unshare")) {
+		why = "root and unshare are needed to mount in the test's own namespace";
+		return false;
+	}
+	return true;
+}
+
+} // namespace
+
 /* a mount below the source of a --ro-bind is read-only in the namespace too */
 TEST_P(Promise, a_mount_below_a_read_only_bind_is_read_only)
 {
 	SKIP_UNLESS_BINDS_POSSIBLE();
 	std::vector<std::string> prefix;
 	std::string why;
-	if (!launcher_prefix(GetParam(), prefix, why))
+	if (!mounting_prefix(GetParam(), prefix, why))
 		GTEST_SKIP() << why;
-	if (geteuid() != 0 || !have("/usr/bin/unshare"))
-		GTEST_SKIP() << "root and unshare are needed to mount below the source";
 
 	Scratch const scratch;
 	mkdir((scratch.path + "/dir/sub").c_str(), 0755);
@@ -121,10 +135,8 @@ TEST_P(Promise, a_cover_keeps_what_the_mount_below_forbids)
 	SKIP_UNLESS_BINDS_POSSIBLE();
 	std::vector<std::string> prefix;
 	std::string why;
-	if (!launcher_prefix(GetParam(), prefix, why))
+	if (!mounting_prefix(GetParam(), prefix, why))
 		GTEST_SKIP() << why;
-	if (geteuid() != 0 || !have("/usr/bin/unshare"))
-		GTEST_SKIP() << "root and unshare are needed to make the mount";
 
 	Scratch const scratch;
 	std::string const sub = scratch.path + "/dir/sub";
