@@ -1,0 +1,178 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <ombrel-run/files/mapped_file.h>
+#include <ombrel-run/isolate/later_libraries.h>
+#include <ombrel-run/isolate/isolated_view.h>
+#include <ombrel-run/isolate/qt_installation.h>
+#include <ombrel-run/isolate/qt_view.h>
+#include <ombrel-run/isolate/shared_objects.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+	/* fontconfig's configuration directory, as the library is built by default */
+	char const fontconfig_dir[] = "/etc/fonts";
+
+	bool ends_with(std::string const &text, std::string const &tail)
+	{
+		return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+	}
+
+	bool named(std::string const &path, std::string const &start)
+	{
+		return path.compare(path.rfind('/') + 1, start.size(), start) == 0;
+	}
+
+	/* the first of 'objects' whose file name starts with 'start', or empty */
+	std::string object_named(std::vector<std::string> const &objects, std::string const &start)
+	{
+		for (std::string const &o : objects)
+			if (named(o, start))
+				return o;
+		return "";
+	}
+
+	bool exists(std::string const &path)
+	{
+		std::error_code e;
+		return fs::exists(path, e);
+	}
+
+	void add(std::vector<std::string> &paths, std::string const &path)
+	{
+		if (exists(path) && std::find(paths.begin(), paths.end(), path) == paths.end())
+			paths.push_back(lexically_clean(path));
+	}
+
+	/* the absolute <dir> and <cachedir> of fonts.conf, and the directories its conf.d links into */
+	void add_fontconfig(std::vector<std::string> &paths)
+	{
+		std::string const conf = fontconfig_dir;
+		add(paths, conf);
+		std::ifstream in(conf + "/fonts.conf");
+		std::string const text((std::istreambuf_iterator<char>(in)), {});
+		for (std::string const tag : { "dir", "cachedir" }) {
+			std::string const open = "<" + tag + ">/", close = "</" + tag + ">";
+			for (size_t at = 0; (at = text.find(open, at)) != std::string::npos; ) {
+				size_t const end = text.find(close, at);
+				if (end == std::string::npos)
+					break;
+				add(paths, text.substr(at + open.size() - 1, end - at - open.size() + 1));
+				at = end;
+			}
+		}
+		std::error_code e;
+		for (fs::directory_iterator it(conf + "/conf.d", e), end; !e && it != end; it.increment(e)) {
+			fs::path const target = fs::read_symlink(it->path(), e);
+			if (e) {
+				e.clear();
+				continue;
+			}
+			std::string const file = target.is_absolute() ? target.string()
+			                                              : conf + "/conf.d/" + target.string();
+			add(paths, lexically_clean(file.substr(0, file.rfind('/'))));
+		}
+	}
+
+	/* the absolute paths in the object's data that end with one of 'tails' */
+	void add_named_in(std::string const &object, std::vector<std::string> const &tails,
+	                  std::vector<std::string> &paths)
+	{
+		if (object.empty())
+			return;
+		Mapped_file const file(object, size_t(1) << 30);
+		for (std::string const &p : file.absolute_paths())
+			for (std::string const &tail : tails)
+				if (ends_with(p, tail))
+					add(paths, p);
+	}
+
+	/* each path once, none below another */
+	std::vector<std::string> outermost(std::vector<std::string> paths)
+	{
+		std::sort(paths.begin(), paths.end());
+		std::vector<std::string> kept;
+		for (std::string const &p : paths)
+			if (kept.empty() || !(p == kept.back() || p.compare(0, kept.back().size() + 1, kept.back() + "/") == 0))
+				kept.push_back(p);
+		return kept;
+	}
+
+	std::vector<std::string> directories_of(std::vector<std::string> const &objects, std::string const &more)
+	{
+		std::vector<std::string> dirs;
+		for (std::string const &o : objects)
+			add(dirs, o.substr(0, o.rfind('/')));
+		add(dirs, more);
+		return dirs;
+	}
+}
+
+
+bool qt_view(std::vector<std::string> const &objects, Qt_view &view, std::string &error)
+{
+	std::string const core = object_named(objects, "libQt6Core.so");
+	if (core.empty()) {
+		error = "--qt-view: the component links no Qt 6 (libQt6Core is not among the shared "
+		        "objects it starts with)";
+		return false;
+	}
+	Qt_installation qt;
+	if (!read_qt_installation(core, qt, error))
+		return false;
+
+	std::vector<std::string> paths;
+	add(paths, qt.plugins);
+	add(paths, qt.qml);
+	std::vector<std::string> plugins = shared_objects_under(qt.plugins), qml = shared_objects_under(qt.qml);
+	plugins.insert(plugins.end(), qml.begin(), qml.end());
+	view.libraries = later_libraries(plugins, objects, directories_of(objects, qt.libraries));
+
+	std::vector<std::string> all = objects;
+	all.insert(all.end(), view.libraries.begin(), view.libraries.end());
+	if (!object_named(all, "libfontconfig.so").empty())
+		add_fontconfig(paths);
+	add_named_in(object_named(all, "libxkbcommon.so"), { "/xkb", "/X11/locale" }, paths);
+	add_named_in(object_named(all, "libc.so"), { "/locale-archive" }, paths);
+	add(paths, "/etc/localtime");
+	for (std::string const &dir : qt.zoneinfo)
+		add(paths, dir);
+
+	view.binds.clear();
+	for (std::string const &p : outermost(paths))
+		view.binds.push_back({ p, p, true });
+	return true;
+}
+
+
+bool add_qt_view(std::vector<View_bind> &objects, std::vector<Bind> &binds,
+                 std::vector<std::string> &added, std::string &error)
+{
+	std::vector<std::string> paths;
+	for (View_bind const &o : objects)
+		paths.push_back(o.dst);
+	Qt_view view;
+	if (!qt_view(paths, view, error))
+		return false;
+	auto given = [&] (std::string const &path) {
+		for (Bind const &b : binds)
+			if (b.dst == "/" || path == b.dst || path.compare(0, b.dst.size() + 1, b.dst + "/") == 0)
+				return true;
+		return false;
+	};
+	for (std::string const &library : view.libraries)
+		if (!given(library)) {
+			objects.push_back({ library, library, true, true });
+			added.push_back(library);
+		}
+	for (Bind const &b : view.binds)
+		if (!given(b.dst)) {
+			binds.push_back(b);
+			added.push_back(b.dst);
+		}
+	return true;
+}
