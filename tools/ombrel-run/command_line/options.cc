@@ -6,7 +6,7 @@
 char const usage_text[] =
 	"Usage: ombrel-run [--config FILE|-] [--env KEY[=VALUE]]... [--log FILE|-] "
 	"[--bind|--ro-bind SRC:DST]... [--strict] COMPONENT\n"
-	"  or:  ombrel-run --isolate [--no-network] [--qt-view] [OPTION]... COMPONENT\n"
+	"  or:  ombrel-run --isolate [--no-network] [OPTION]... COMPONENT\n"
 	"  or:  ombrel-run --check [--json] [--isolate] --config FILE|- [--env KEY[=VALUE]]... [COMPONENT]\n"
 	"  or:  ombrel-run --report-missing FILE|- [--json] [OPTION]... COMPONENT\n"
 	"\n"
