@@ -111,3 +111,32 @@ TEST(Qt_view, needs_isolate_and_a_component_that_links_qt)
 	EXPECT_EQ(no_qt.status, 125);
 	EXPECT_NE(no_qt.err.find("--qt-view: the component links no Qt 6"), std::string::npos) << no_qt.err;
 }
+
+
+TEST(Qt_view, qts_paths_are_the_linked_qtcores_own)
+{
+	std::string const core = FAKE_QT_BESIDE_CORE;
+	std::string const prefix = core.substr(0, core.rfind("/lib/"));
+	struct Case
+	{
+		char const *component;
+		int         status;
+		std::string says;
+	};
+	Case const cases[] = {
+		/* a relocatable Qt: the prefix is where its library lies, not the compiled-in one */
+		{ FAKE_QT_BESIDE_COMPONENT, 0,
+		  "\n  " + prefix + "/plugins: read-only, what Qt or its libraries read (--qt-view)\n  "
+		  + prefix + "/qml: read-only, what Qt or its libraries read (--qt-view)\n" },
+		{ FAKE_QT_CLIMBING_COMPONENT, 125, "its compiled-in paths are not where QtCore 6 keeps them" },
+		{ FAKE_QT_NONE_COMPONENT, 125, "it holds no compiled-in prefix (is it Qt 6's QtCore?)" },
+	};
+	for (Case const &c : cases) {
+		SCOPED_TRACE(c.component);
+		Process_result const r = run_process({ OMBREL_RUN, "--check", "--isolate", "--qt-view",
+		                                       "--config", "-", c.component }, "<config/>");
+		EXPECT_EQ(r.status, c.status) << r.err;
+		EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+		EXPECT_EQ(r.out.find("/nowhere"), std::string::npos) << r.out;
+	}
+}
