@@ -91,6 +91,25 @@ namespace {
 					add(paths, p);
 	}
 
+	/*
+	 * The C library's locales: its compiled-in directory of them, and the
+	 * alias file it reads in its directory of messages
+	 */
+	void add_locales(std::string const &libc, std::vector<std::string> &paths)
+	{
+		if (libc.empty())
+			return;
+		Mapped_file const file(libc, size_t(1) << 30);
+		std::vector<std::string> const strings = file.absolute_paths();
+		bool const reads_aliases = std::find(strings.begin(), strings.end(), "/locale.alias") != strings.end();
+		for (std::string const &p : strings) {
+			if (ends_with(p, "/lib/locale"))
+				add(paths, p);
+			if (reads_aliases && ends_with(p, "/share/locale"))
+				add(paths, p + "/locale.alias");
+		}
+	}
+
 	/* each path once, none below another */
 	std::vector<std::string> outermost(std::vector<std::string> paths)
 	{
@@ -137,7 +156,7 @@ bool qt_view(std::vector<std::string> const &objects, Qt_view &view, std::string
 	if (!object_named(all, "libfontconfig.so").empty())
 		add_fontconfig(paths);
 	add_named_in(object_named(all, "libxkbcommon.so"), { "/xkb", "/X11/locale" }, paths);
-	add_named_in(object_named(all, "libc.so"), { "/locale-archive" }, paths);
+	add_locales(object_named(all, "libc.so"), paths);
 	add(paths, "/etc/localtime");
 	for (std::string const &dir : qt.zoneinfo)
 		add(paths, dir);
