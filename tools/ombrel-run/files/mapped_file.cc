@@ -38,17 +38,29 @@ std::string Mapped_file::text_at(size_t offset) const
 }
 
 
+namespace {
+
+	bool printable(char c) { return (unsigned char)c >= 0x20 && (unsigned char)c < 0x7f; }
+}
+
+
 std::vector<std::string> Mapped_file::absolute_paths() const
 {
+	/* from each '/' that starts a run of printable bytes, to the NUL that must end it */
 	std::vector<std::string> paths;
-	size_t start = 0;
-	for (size_t i = 0; i < _size; i++) {
-		unsigned char const c = (unsigned char)data()[i];
-		if (c >= 0x20 && c < 0x7f)
-			continue;
-		if (c == 0 && i - start > 1 && data()[start] == '/')
-			paths.emplace_back(data() + start, i - start);
-		start = i + 1;
+	char const *const end = data() + _size;
+	for (char const *at = data(); at && at < end; ) {
+		at = static_cast<char const *>(memchr(at, '/', (size_t)(end - at)));
+		if (!at)
+			break;
+		char const *next = at + 1;
+		if (at == data() || !printable(at[-1])) {
+			while (next < end && printable(*next))
+				next++;
+			if (next < end && *next == 0 && next - at > 1)
+				paths.emplace_back(at, (size_t)(next - at));
+		}
+		at = next;
 	}
 	return paths;
 }
