@@ -97,6 +97,15 @@ TEST(Qt_view, check_lists_qts_directories_and_the_libraries_plugins_load)
 	          std::string::npos) << r.out;
 	EXPECT_NE(r.out.find("\n  /etc/fonts: read-only, what Qt or its libraries read (--qt-view)\n"),
 	          std::string::npos) << r.out;
+
+	/* without QtQml nothing loads QML's plug-ins: neither they nor their libraries are there */
+	Program const &core = programs[0];
+	Process_result const c = run_process({ OMBREL_RUN, "--check", "--isolate", "--qt-view",
+	                                       "--config", "-", core.component }, config_of(core));
+	EXPECT_EQ(c.status, 0) << c.err;
+	EXPECT_EQ(c.out.find(QLibraryInfo::path(QLibraryInfo::QmlImportsPath).toStdString()), std::string::npos) << c.out;
+	EXPECT_EQ(c.out.find("libQt6QmlWorkerScript"), std::string::npos) << c.out;
+	EXPECT_NE(c.out.find(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + ": "), std::string::npos) << c.out;
 }
 
 
@@ -126,8 +135,7 @@ TEST(Qt_view, qts_paths_are_the_linked_qtcores_own)
 	Case const cases[] = {
 		/* a relocatable Qt: the prefix is where its library lies, not the compiled-in one */
 		{ FAKE_QT_BESIDE_COMPONENT, 0,
-		  "\n  " + prefix + "/plugins: read-only, what Qt or its libraries read (--qt-view)\n  "
-		  + prefix + "/qml: read-only, what Qt or its libraries read (--qt-view)\n" },
+		  "\n  " + prefix + "/plugins: read-only, what Qt or its libraries read (--qt-view)\n" },
 		{ FAKE_QT_CLIMBING_COMPONENT, 125, "its compiled-in paths are not where QtCore 6 keeps them" },
 		{ FAKE_QT_NONE_COMPONENT, 125, "it holds no compiled-in prefix (is it Qt 6's QtCore?)" },
 	};

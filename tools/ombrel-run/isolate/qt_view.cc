@@ -144,11 +144,14 @@ bool qt_view(std::vector<std::string> const &objects, Qt_view &view, std::string
 	if (!read_qt_installation(core, qt, error))
 		return false;
 
-	std::vector<std::string> paths;
+	/* QML's plug-ins only where QtQml is there to load them */
+	std::vector<std::string> paths, plugins = shared_objects_under(qt.plugins);
 	add(paths, qt.plugins);
-	add(paths, qt.qml);
-	std::vector<std::string> plugins = shared_objects_under(qt.plugins), qml = shared_objects_under(qt.qml);
-	plugins.insert(plugins.end(), qml.begin(), qml.end());
+	if (!object_named(objects, "libQt6Qml.so").empty()) {
+		add(paths, qt.qml);
+		std::vector<std::string> const qml = shared_objects_under(qt.qml);
+		plugins.insert(plugins.end(), qml.begin(), qml.end());
+	}
 	view.libraries = later_libraries(plugins, objects, directories_of(objects, qt.libraries));
 
 	std::vector<std::string> all = objects;
