@@ -14,6 +14,8 @@
 #include <support/isolation.h>
 #include <support/process.h>
 
+#ifdef QT_VIEW_QUICK_COMPONENT
+
 namespace {
 
 struct Program
@@ -107,6 +109,16 @@ TEST(Qt_view, check_lists_qts_directories_and_the_libraries_plugins_load)
 	EXPECT_EQ(c.out.find("libQt6QmlWorkerScript"), std::string::npos) << c.out;
 	EXPECT_NE(c.out.find(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + ": "), std::string::npos) << c.out;
 }
+
+
+#else
+
+TEST(Qt_view, each_kind_of_program_gives_the_plain_programs_output_and_status)
+{
+	GTEST_SKIP() << "Qt 6 Widgets or Quick not found: bash .ci/install-deps --qt";
+}
+
+#endif
 
 
 TEST(Qt_view, needs_isolate_and_a_component_that_links_qt)

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <ombrel-run/files/elf_file.h>
 #include <ombrel-run/files/mapped_file.h>
 #include <ombrel-run/isolate/later_libraries.h>
 #include <ombrel-run/isolate/isolated_view.h>
@@ -42,10 +43,13 @@ namespace {
 		return fs::exists(path, e);
 	}
 
+	/* 'path' when it exists, cleaned, once; never one that --check could not show on a line */
 	void add(std::vector<std::string> &paths, std::string const &path)
 	{
-		if (exists(path) && std::find(paths.begin(), paths.end(), path) == paths.end())
-			paths.push_back(lexically_clean(path));
+		std::string const clean = lexically_clean(path);
+		if (!has_control_byte(clean) && exists(clean)
+		 && std::find(paths.begin(), paths.end(), clean) == paths.end())
+			paths.push_back(clean);
 	}
 
 	/* the absolute <dir> and <cachedir> of fonts.conf, and the directories its conf.d links into */
