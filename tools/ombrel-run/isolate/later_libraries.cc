@@ -4,6 +4,7 @@
 #include <set>
 
 #include <ombrel-run/files/elf_file.h>
+#include <ombrel-run/files/paths.h>
 #include <ombrel-run/isolate/later_libraries.h>
 #include <ombrel-run/isolate/shared_objects.h>
 
@@ -14,12 +15,16 @@ namespace {
 
 	std::string file_name(std::string const &path)
 	{
-		return path.substr(path.rfind('/') + 1);
+		std::string dir, name;
+		split_last(path, dir, name);
+		return name;
 	}
 
 	std::string directory_of(std::string const &path)
 	{
-		return path.substr(0, path.rfind('/'));
+		std::string dir, name;
+		split_last(path, dir, name);
+		return dir;
 	}
 
 	bool shared_object_name(std::string const &name)

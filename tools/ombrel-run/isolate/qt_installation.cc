@@ -2,6 +2,7 @@
 
 #include <ombrel-run/files/escape.h>
 #include <ombrel-run/files/mapped_file.h>
+#include <ombrel-run/files/paths.h>
 #include <ombrel-run/isolate/qt_installation.h>
 #include <ombrel-run/isolate/shared_objects.h>
 
@@ -22,12 +23,6 @@ namespace {
 		return !path.empty() && !has_control_byte(path) && path.find("..") == std::string::npos;
 	}
 
-	std::string directory_of(std::string const &path)
-	{
-		size_t const slash = path.rfind('/');
-		return slash == 0 ? "/" : path.substr(0, slash);
-	}
-
 	/*
 	 * A relocatable Qt takes its prefix from where the library lies: the
 	 * library's directory without the relative LibrariesPath; a library
@@ -35,7 +30,9 @@ namespace {
 	 */
 	std::string prefix_of(std::string const &core, std::string const &configured, std::string const &libraries)
 	{
-		std::string const dir = directory_of(core), tail = "/" + libraries;
+		std::string dir, name;
+		split_last(core, dir, name);
+		std::string const tail = "/" + libraries;
 		if (libraries[0] != '/' && dir.size() > tail.size()
 		 && dir.compare(dir.size() - tail.size(), tail.size(), tail) == 0)
 			return dir.substr(0, dir.size() - tail.size());

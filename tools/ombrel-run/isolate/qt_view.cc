@@ -5,6 +5,7 @@
 
 #include <ombrel-run/files/elf_file.h>
 #include <ombrel-run/files/mapped_file.h>
+#include <ombrel-run/files/paths.h>
 #include <ombrel-run/isolate/later_libraries.h>
 #include <ombrel-run/isolate/isolated_view.h>
 #include <ombrel-run/isolate/qt_installation.h>
@@ -120,7 +121,7 @@ namespace {
 		std::sort(paths.begin(), paths.end());
 		std::vector<std::string> kept;
 		for (std::string const &p : paths)
-			if (kept.empty() || !(p == kept.back() || p.compare(0, kept.back().size() + 1, kept.back() + "/") == 0))
+			if (kept.empty() || !(p == kept.back() || is_below(p, kept.back())))
 				kept.push_back(p);
 		return kept;
 	}
@@ -186,7 +187,7 @@ bool add_qt_view(std::vector<View_bind> &objects, std::vector<Bind> &binds,
 		return false;
 	auto given = [&] (std::string const &path) {
 		for (Bind const &b : binds)
-			if (b.dst == "/" || path == b.dst || path.compare(0, b.dst.size() + 1, b.dst + "/") == 0)
+			if (path == b.dst || is_below(path, b.dst))
 				return true;
 		return false;
 	};
