@@ -1,7 +1,8 @@
 /*
  * ombrel-run --isolate --qt-view: each kind of Qt program (an event loop,
- * an offscreen painter, a widgets window, a QML scene) gives exactly the
- * plain program's output and status with that option and nothing else;
+ * an offscreen painter, a widgets window, a QML scene, and one that shows
+ * the time zone and locale Qt takes) gives exactly the plain program's
+ * output and status with that option and nothing else;
  * --check lists what it adds.
  */
 
@@ -38,6 +39,8 @@ std::vector<Program> const programs = {
 	{ "widgets", QT_VIEW_WIDGETS_COMPONENT, QT_VIEW_WIDGETS_PLAIN, { }, gui_env },
 	{ "quick", QT_VIEW_QUICK_COMPONENT, QT_VIEW_QUICK_PLAIN, { },
 	  { "QT_QPA_PLATFORM=offscreen", "QT_QUICK_BACKEND=software", "XDG_RUNTIME_DIR=/tmp", "LANG=C.UTF-8" } },
+	/* the system's time zone by its name, another by its name, the locale */
+	{ "time", QT_VIEW_TIME_COMPONENT, QT_VIEW_TIME_PLAIN, { }, { "LANG=C.UTF-8" } },
 };
 
 std::string config_of(Program const &p)

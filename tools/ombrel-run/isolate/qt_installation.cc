@@ -79,13 +79,19 @@ bool read_qt_installation(std::string const &core, Qt_installation &qt, std::str
 	qt.plugins   = under(qt.prefix, paths[plugins_index]);
 	qt.qml       = under(qt.prefix, paths[qml_index]);
 
-	/* the time zone directories QTimeZone searches, which QtCore names itself */
+	/* the time zone directories QTimeZone searches and the files it takes
+	 * the zone's name from, which QtCore names itself */
 	qt.zoneinfo.clear();
-	for (std::string const &p : file.absolute_paths())
-		if (p.size() > 9 && p.compare(p.size() - 9, 9, "/zoneinfo") == 0)
+	qt.zone_names.clear();
+	for (std::string const &text : file.absolute_paths()) {
+		std::string const p = text.back() == '/' ? text.substr(0, text.size() - 1) : text;
+		std::string dir, name;
+		split_last(p, dir, name);
+		if (name == "zoneinfo")
 			qt.zoneinfo.push_back(p);
-		else if (p.size() > 10 && p.compare(p.size() - 10, 10, "/zoneinfo/") == 0)
-			qt.zoneinfo.push_back(p.substr(0, p.size() - 1));
+		else if (name == "timezone" || name == "TZ")
+			qt.zone_names.push_back(p);
+	}
 	error.clear();
 	return true;
 }

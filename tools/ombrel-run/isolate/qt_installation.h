@@ -18,6 +18,7 @@ struct Qt_installation
 	std::string plugins;     /* QLibraryInfo::PluginsPath */
 	std::string qml;         /* QLibraryInfo::QmlImportsPath */
 	std::vector<std::string> zoneinfo;  /* the time zone directories Qt looks in */
+	std::vector<std::string> zone_names; /* the files Qt reads the system's zone's name from */
 };
 
 /* the installation of the libQt6Core at 'core', or false and 'error' */

@@ -97,10 +97,11 @@ namespace {
 	}
 
 	/*
-	 * The C library's locales: its compiled-in directory of them, and the
-	 * alias file it reads in its directory of messages
+	 * What the C library reads of the system: its compiled-in directory of
+	 * locales, the alias file in its directory of messages, and the local
+	 * time zone's file
 	 */
-	void add_locales(std::string const &libc, std::vector<std::string> &paths)
+	void add_c_library_data(std::string const &libc, std::vector<std::string> &paths)
 	{
 		if (libc.empty())
 			return;
@@ -108,7 +109,7 @@ namespace {
 		std::vector<std::string> const strings = file.absolute_paths();
 		bool const reads_aliases = std::find(strings.begin(), strings.end(), "/locale.alias") != strings.end();
 		for (std::string const &p : strings) {
-			if (ends_with(p, "/lib/locale"))
+			if (ends_with(p, "/lib/locale") || ends_with(p, "/localtime"))
 				add(paths, p);
 			if (reads_aliases && ends_with(p, "/share/locale"))
 				add(paths, p + "/locale.alias");
@@ -164,10 +165,11 @@ bool qt_view(std::vector<std::string> const &objects, Qt_view &view, std::string
 	if (!object_named(all, "libfontconfig.so").empty())
 		add_fontconfig(paths);
 	add_named_in(object_named(all, "libxkbcommon.so"), { "/xkb", "/X11/locale" }, paths);
-	add_locales(object_named(all, "libc.so"), paths);
-	add(paths, "/etc/localtime");
-	for (std::string const &dir : qt.zoneinfo)
-		add(paths, dir);
+	add_c_library_data(object_named(all, "libc.so"), paths);
+	for (std::string const &p : qt.zoneinfo)
+		add(paths, p);
+	for (std::string const &p : qt.zone_names)
+		add(paths, p);
 
 	view.binds.clear();
 	for (std::string const &p : outermost(paths))
