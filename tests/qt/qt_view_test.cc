@@ -110,6 +110,8 @@ TEST(Qt_view, check_lists_qts_directories_and_the_libraries_plugins_load)
 	EXPECT_EQ(c.status, 0) << c.err;
 	EXPECT_EQ(c.out.find(QLibraryInfo::path(QLibraryInfo::QmlImportsPath).toStdString()), std::string::npos) << c.out;
 	EXPECT_EQ(c.out.find("libQt6QmlWorkerScript"), std::string::npos) << c.out;
+	/* nor the plug-ins that only QtGui loads: none of their libraries, QtGui first */
+	EXPECT_EQ(c.out.find("libQt6Gui"), std::string::npos) << c.out;
 	EXPECT_NE(c.out.find(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + ": "), std::string::npos) << c.out;
 }
 

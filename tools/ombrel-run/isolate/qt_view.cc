@@ -127,6 +127,49 @@ namespace {
 		return kept;
 	}
 
+	/*
+	 * Whether a Qt library of 'present' could load the plug-in: a plug-in
+	 * links the Qt library that loads it, so one that needs Qt libraries
+	 * besides QtCore needs one of them to be there; one that needs QtCore
+	 * alone may be loaded by any
+	 */
+	bool loadable(std::string const &plugin, std::vector<std::string> const &present)
+	{
+		Elf_needs needs;
+		if (!shared_object_needs(plugin, needs))
+			return false;
+		bool needs_more_of_qt = false;
+		for (std::string const &name : needs.needed) {
+			if (name.compare(0, 6, "libQt6") != 0 || name.compare(0, 13, "libQt6Core.so") == 0)
+				continue;
+			needs_more_of_qt = true;
+			if (!object_named(present, name).empty())
+				return true;
+		}
+		return !needs_more_of_qt;
+	}
+
+	/* the libraries of the plug-ins that the objects, or those plug-ins' libraries, could load */
+	std::vector<std::string> loadable_plugins_libraries(std::vector<std::string> waiting,
+	                                                    std::vector<std::string> const &objects,
+	                                                    std::vector<std::string> const &directories)
+	{
+		std::vector<std::string> present = objects, libraries;
+		for (bool grew = true; grew; ) {
+			grew = false;
+			for (size_t i = 0; i < waiting.size(); )
+				if (loadable(waiting[i], present)) {
+					std::vector<std::string> const more = later_libraries({ waiting[i] }, present, directories);
+					present.insert(present.end(), more.begin(), more.end());
+					libraries.insert(libraries.end(), more.begin(), more.end());
+					waiting.erase(waiting.begin() + (long)i);
+					grew = true;
+				} else
+					i++;
+		}
+		return libraries;
+	}
+
 	std::vector<std::string> directories_of(std::vector<std::string> const &objects, std::string const &more)
 	{
 		std::vector<std::string> dirs;
@@ -158,7 +201,7 @@ bool qt_view(std::vector<std::string> const &objects, Qt_view &view, std::string
 		std::vector<std::string> const qml = shared_objects_under(qt.qml);
 		plugins.insert(plugins.end(), qml.begin(), qml.end());
 	}
-	view.libraries = later_libraries(plugins, objects, directories_of(objects, qt.libraries));
+	view.libraries = loadable_plugins_libraries(plugins, objects, directories_of(objects, qt.libraries));
 
 	std::vector<std::string> all = objects;
 	all.insert(all.end(), view.libraries.begin(), view.libraries.end());
