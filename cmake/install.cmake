@@ -64,6 +64,8 @@ install(CODE "
 	COMPONENT development)
 
 install(FILES LICENSE CHANGELOG.md README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+# the README's links lead into docs/, installed beside it in the same layout
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT runtime FILES_MATCHING PATTERN "*.md")
 # valgrind's suppression of the loader's word-wise reads of $ORIGIN in
 # RUNPATHs, which a component's start shows: not the program's faults
 install(FILES tests/valgrind/loader.supp DESTINATION ${CMAKE_INSTALL_DATADIR}/vireon/valgrind

@@ -98,7 +98,7 @@ void expect_clean_seeds_clean()
 			continue;
 		std::ifstream in(entry.path(), std::ios::binary);
 		std::string const text((std::istreambuf_iterator<char>(in)), {});
-		for (Check_limits const limits : { Check_limits { }, Check_limits { false, 50 } }) {
+		for (Check_limits const &limits : { Check_limits { }, Check_limits { false, 50 } }) {
 			Check_report const r = check_configuration(name, text.data(), text.size(), limits);
 			FUZZ_CHECK(r.status == Check_report::CLEAN && r.diagnostics.empty() && r.warnings() == 0,
 			           "the clean seed %s draws %lu warnings, the first: %s", name.c_str(), r.warnings(),

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# golden.sh LAUNCHER COMPONENT NAME: the golden pair NAME.xml and NAME.out
-# (and NAME.json, when there is one) in this directory.
+# golden.sh LAUNCHER COMPONENT NAME [--check-component]: the golden pair
+# NAME.xml and NAME.out (and NAME.json, when there is one) in this
+# directory; with --check-component, --check names COMPONENT too.
 #
 # - 'ombrel-run --check --config NAME.xml' prints NAME.out, its exit
 #   status being the last line ("exit status N"); --json prints NAME.json;
@@ -10,24 +11,25 @@
 # With GOLDEN_UPDATE=1 the expected files are written instead.
 set -uo pipefail
 
-launcher=$1 component=$2 name=$3
+launcher=$1 component=$2 name=$3 checked=()
+[[ ${4:-} == --check-component ]] && checked=("$component")
 cd "$(dirname "$0")"
 failed=0
 fail() { echo "$name: $*" >&2; failed=1; }
 
-actual=$("$launcher" --check --config "$name.xml"; echo "exit status $?")
+actual=$("$launcher" --check --config "$name.xml" "${checked[@]}"; echo "exit status $?")
 check_status=${actual##*exit status }
 
 if [[ ${GOLDEN_UPDATE:-} == 1 ]]; then
 	printf '%s\n' "$actual" > "$name.out"
-	[[ -f $name.json ]] && "$launcher" --check --json --config "$name.xml" > "$name.json"
+	[[ -f $name.json ]] && "$launcher" --check --json --config "$name.xml" "${checked[@]}" > "$name.json"
 	exit 0
 fi
 
 diff -u "$name.out" <(printf '%s\n' "$actual") || fail "--check output differs from $name.out"
 
 if [[ -f $name.json ]]; then
-	diff -u "$name.json" <("$launcher" --check --json --config "$name.xml") \
+	diff -u "$name.json" <("$launcher" --check --json --config "$name.xml" "${checked[@]}") \
 		|| fail "--check --json output differs from $name.json"
 fi
 

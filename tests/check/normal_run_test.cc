@@ -5,7 +5,11 @@
  */
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,12 +40,42 @@ Case const cases[] = {
 	{ "<config><arg value=\"a\"><arg value=\"nested\"/></arg><env/><env key=\"K\"/></config>" },
 };
 
+/* keys with '=', empty, given twice, in every combination, and set again */
+std::vector<Case> key_combinations()
+{
+	std::vector<Case> all;
+	char const *const forms[] = { "K", "", "A=B", "=", "K=" };
+	for (char const *first : forms)
+		for (char const *second : forms)
+			for (char const *again : { "", "<env key=\"K\" value=\"3\"/>", "<env key=\"A\" value=\"3\"/>" })
+				all.push_back({ std::string("<config><env key=\"") + first + "\" value=\"1\"/>"
+				                "<env key=\"" + first + "\" key=\"" + second + "\" value=\"2\"/>" + again
+				                + "<env key=\"" + second + "=x\"/></config>" });
+	return all;
+}
+
+/* every golden configuration, whose warnings are each of its kind */
+std::vector<Case> golden_configurations()
+{
+	std::vector<Case> all;
+	for (auto const &file : std::filesystem::directory_iterator(GOLDEN_DIR))
+		if (file.path().extension() == ".xml") {
+			std::ifstream in(file.path(), std::ios::binary);
+			all.push_back({ std::string(std::istreambuf_iterator<char>(in), { }) });
+		}
+	return all;
+}
+
 } // namespace
 
 TEST(Normal_run_check, predicts_the_builders_vectors_and_warnings)
 {
-	for (Case const &c : cases) {
-		SCOPED_TRACE(c.text);
+	std::vector<Case> all(std::begin(cases), std::end(cases));
+	for (std::vector<Case> const &more : { key_combinations(), golden_configurations() })
+		all.insert(all.end(), more.begin(), more.end());
+	ASSERT_GT(all.size(), std::size(cases) + 75);
+	for (Case const &c : all) {
+		SCOPED_TRACE(c.text.substr(0, 400));
 		Check_report const full = check_configuration("c.xml", c.text.data(), c.text.size());
 		Check_report const run  = check_configuration("c.xml", c.text.data(), c.text.size(),
 		                                              { false, 1 });

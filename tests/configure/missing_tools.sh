@@ -35,8 +35,15 @@ expect_stop() {
 }
 
 expect_stop "clang++ not found*bash .ci/install-deps --fuzz" --preset fuzz "-DCMAKE_IGNORE_PATH=$hidden"
+# where the benchmarks' libraries are not all installed, the first one
+# missing is named whichever is hidden: then any name will do
+rm -rf "$scratch/build"
+bench_ready=false
+(cd "$source_dir" && cmake --preset bench -B "$scratch/build") > /dev/null 2>&1 && bench_ready=true
 for package in benchmark pugixml tinyxml2 EXPAT LibXml2; do
-	expect_stop "$package not found*or run 'bash .ci/install-deps --bench'" \
+	named=$package
+	$bench_ready || named=""
+	expect_stop "$named not found*or run 'bash .ci/install-deps --bench'" \
 		--preset bench -DCMAKE_DISABLE_FIND_PACKAGE_$package=ON
 done
 

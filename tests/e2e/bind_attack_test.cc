@@ -26,6 +26,7 @@
 #include <support/process.h>
 #include <support/readable_by_others.h>
 #include <e2e/bind_host.h>
+#include <support/binds_here.h>
 
 using namespace bind_host;
 
@@ -198,6 +199,7 @@ class Attack : public testing::TestWithParam<std::tuple<Attack_case, bool>> { };
 
 TEST_P(Attack, is_refused_or_harmless_and_the_host_stays_as_it_was)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 	auto const &[c, unprivileged] = GetParam();
 
 	std::vector<std::string> args;
@@ -254,6 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Attack,
  */
 TEST(Bind_race, a_swapped_component_never_leads_the_launcher_astray)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 	if (geteuid() != 0)
 		GTEST_SKIP() << "the race matters when the launcher runs as root";
 
@@ -311,6 +314,7 @@ class Descriptor_sweep : public testing::TestWithParam<bool> { };
 
 TEST_P(Descriptor_sweep, never_starts_the_component_in_a_cover_made_otherwise)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 	std::vector<std::string> prefix;
 	std::string why;
 	if (!launcher_prefix(GetParam(), prefix, why))
@@ -390,6 +394,7 @@ class Code_bind : public testing::TestWithParam<std::tuple<Code_case, bool>> { }
 
 TEST_P(Code_bind, never_replaces_the_component_or_its_libraries)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 	auto const &[c, unprivileged] = GetParam();
 
 	std::vector<std::string> args;
@@ -397,7 +402,7 @@ TEST_P(Code_bind, never_replaces_the_component_or_its_libraries)
 	if (!launcher_prefix(unprivileged, args, why))
 		GTEST_SKIP() << why;
 	if (unprivileged && !readable_by_others(PLANTED_CONSTRUCTOR))
-		GTEST_SKIP() << "the planted library must be readable by others";
+		GTEST_SKIP() << closed_to_others_reason(PLANTED_CONSTRUCTOR);
 
 	Scratch const scratch;
 	std::string src = PLANTED_CONSTRUCTOR;

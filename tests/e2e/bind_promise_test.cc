@@ -16,6 +16,7 @@
 
 #include <support/process.h>
 #include <e2e/bind_host.h>
+#include <support/binds_here.h>
 
 using namespace bind_host;
 
@@ -55,6 +56,7 @@ std::string user_name(testing::TestParamInfo<bool> const &info)
 
 TEST_P(Promise, a_component_with_binds_gains_no_privileges)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 	std::vector<std::string> args;
 	std::string why;
 	if (!launcher_prefix(GetParam(), args, why))
@@ -77,6 +79,7 @@ TEST_P(Promise, a_component_with_binds_gains_no_privileges)
 /* a mount below the source of a --ro-bind is read-only in the namespace too */
 TEST_P(Promise, a_mount_below_a_read_only_bind_is_read_only)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 	std::vector<std::string> prefix;
 	std::string why;
 	if (!launcher_prefix(GetParam(), prefix, why))
@@ -115,6 +118,7 @@ TEST_P(Promise, a_mount_below_a_read_only_bind_is_read_only)
  */
 TEST_P(Promise, a_cover_keeps_what_the_mount_below_forbids)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 	std::vector<std::string> prefix;
 	std::string why;
 	if (!launcher_prefix(GetParam(), prefix, why))
@@ -184,6 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Users, Promise, testing::Bool(), user_name);
  */
 TEST(Namespace_promise, no_bind_reaches_a_namespace_whose_mounts_are_shared)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 	if (geteuid() != 0 || !have("/usr/bin/unshare"))
 		GTEST_SKIP() << "root and unshare are needed to make mounts shared";
 
@@ -219,27 +224,45 @@ TEST(Namespace_promise, no_bind_reaches_a_namespace_whose_mounts_are_shared)
 }
 
 /* a root that is no mount point, as in a chroot, is named as the cause */
-TEST(Namespace_promise, a_chroot_whose_root_is_no_mount_point_is_named)
+namespace {
+
+/* a script that fills 'root' with the host's programs and libraries and
+ * the build tree (/proc apart), to be run in a mount namespace of its own */
+std::string chroot_of_the_host(std::string const &root)
 {
-	if (geteuid() != 0 || !have("/usr/bin/unshare") || !have("/usr/sbin/chroot"))
-		GTEST_SKIP() << "root, unshare and chroot are needed";
-
-	Scratch const scratch;
-	std::string const root = scratch.path + "/root";
-	mkdir(root.c_str(), 0755);
-
-	/* the host's programs and libraries, and the build tree, seen in the chroot */
 	std::string const launcher = OMBREL_RUN;
 	std::string const top = launcher.substr(0, launcher.find('/', 1));
 	std::string script;
 	for (std::string const &dir : { std::string("/usr"), std::string("/lib"), std::string("/lib64"),
-	                                std::string("/bin"), std::string("/etc"), std::string("/proc"), top }) {
+	                                std::string("/bin"), std::string("/etc"), top }) {
 		script += "if [ -L " + dir + " ]; then ln -s \"$(readlink " + dir + ")\" " + root + dir + "; "
 		          "elif [ -d " + dir + " ]; then mkdir -p " + root + dir + " && mount --rbind " + dir
 		          + " " + root + dir + " || exit 99; fi\n";
 	}
-	script += "exec /usr/sbin/chroot " + root + " " + launcher + " --bind /etc/hostname:/vireon-chroot/f "
-	          REPORT_COMPONENT "\n";
+	return script + "mkdir -p " + root + "/proc " + root + "/tmp\n";
+}
+
+bool chroot_tools(std::string &why)
+{
+	why = "root, unshare and chroot are needed";
+	return geteuid() == 0 && have("/usr/bin/unshare") && have("/usr/sbin/chroot");
+}
+
+} // namespace
+
+TEST(Namespace_promise, a_chroot_whose_root_is_no_mount_point_is_named)
+{
+	SKIP_UNLESS_BINDS_POSSIBLE();
+	std::string why;
+	if (!chroot_tools(why))
+		GTEST_SKIP() << why;
+
+	Scratch const scratch;
+	std::string const root = scratch.path + "/root";
+	mkdir(root.c_str(), 0755);
+	std::string const script = chroot_of_the_host(root) + "mount --rbind /proc " + root + "/proc || exit 99\n"
+		"exec /usr/sbin/chroot " + root + " " OMBREL_RUN " --bind /etc/hostname:/vireon-chroot/f "
+		REPORT_COMPONENT "\n";
 
 	Process_result const r = run_process({ "/usr/bin/unshare", "--mount", "--propagation", "private",
 	                                       "/bin/sh", "-c", script });
@@ -251,6 +274,45 @@ TEST(Namespace_promise, a_chroot_whose_root_is_no_mount_point_is_named)
 }
 
 /*
+ * In a chroot, even one whose root is a mount point, bubblewrap cannot
+ * find the descriptors --isolate hands it: the launcher says so, told by
+ * init's root directory, seen in a PID namespace whose init stays outside
+ * the chroot as a machine's does, or, where init cannot be seen, by the
+ * chroot's root mount, a bind of a directory.
+ */
+TEST(Namespace_promise, isolate_in_a_chroot_says_it_cannot_work_there)
+{
+	SKIP_UNLESS_BINDS_POSSIBLE();
+	std::string why;
+	if (!chroot_tools(why))
+		GTEST_SKIP() << why;
+	if (!have("/usr/bin/bwrap"))
+		GTEST_SKIP() << "bubblewrap is not installed at /usr/bin/bwrap (Debian's package 'bubblewrap')";
+
+	struct Way { char const *name; std::vector<std::string> unshare; char const *proc; };
+	for (Way const &way : { Way { "init outside", { "--pid", "--fork" }, "mount -t proc proc " },
+	                        Way { "the host's /proc", { }, "mount --rbind /proc " } }) {
+		Scratch const scratch;
+		std::string const root = scratch.path + "/root";
+		mkdir(root.c_str(), 0755);
+		std::string const script = "mount --bind " + root + " " + root + " || exit 99\n"
+			+ chroot_of_the_host(root) + way.proc + root + "/proc || exit 99\n"
+			"/usr/sbin/chroot " + root + " " OMBREL_RUN " --isolate " REPORT_COMPONENT "\n";
+
+		std::vector<std::string> args { "/usr/bin/unshare", "--mount" };
+		args.insert(args.end(), way.unshare.begin(), way.unshare.end());
+		args.insert(args.end(), { "--propagation", "private", "/bin/sh", "-c", script });
+		Process_result const r = run_process(args);
+		EXPECT_EQ(r.status, 125) << way.name << ": " << r.err;
+		EXPECT_EQ(r.out, "") << way.name;
+		EXPECT_NE(r.err.find("bubblewrap failed (see its message above); this looks like a chroot, where "
+		                     "bubblewrap cannot find the descriptors the launcher hands it (\"Can't find "
+		                     "source path /proc/self/fd/N\"): run --isolate outside the chroot\n"),
+		          std::string::npos) << way.name << ": " << r.err;
+	}
+}
+
+/*
  * Under valgrind, which knows none of the mount calls on descriptors
  * (3.19), binds are made with mount(2) alone and keep their promises:
  * the bind shows, a read-only one refuses writes, the host stays as it
@@ -258,6 +320,7 @@ TEST(Namespace_promise, a_chroot_whose_root_is_no_mount_point_is_named)
  */
 TEST(Namespace_promise, binds_are_made_under_valgrind)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 #ifdef VIREON_SANITIZE
 	GTEST_SKIP() << "valgrind does not run sanitized programs";
 #endif

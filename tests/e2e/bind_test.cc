@@ -10,9 +10,11 @@
 
 #include <support/readable_by_others.h>
 #include <e2e/launcher_run.h>
+#include <support/binds_here.h>
 
 TEST(Bind, presents_files_without_touching_the_host)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 	Temp_file const data("payload", "data.txt");
 	std::string const dir = data.path.substr(0, data.path.rfind('/'));
 
@@ -45,7 +47,7 @@ TEST(Bind, works_for_an_unprivileged_user_through_a_user_namespace)
 			GTEST_SKIP() << "setpriv is needed to drop root";
 		for (std::string const &p : { launcher, report, std::string(PLUGIN_WITH_INIT) })
 			if (!readable_by_others(p))
-				GTEST_SKIP() << p << " is not reachable for an unprivileged user";
+				GTEST_SKIP() << closed_to_others_reason(p);
 		prefix = { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
 	}
 	prefix.push_back(launcher);

@@ -54,6 +54,8 @@ inline std::string predicted_warnings(nlohmann::json const &check, size_t shown 
 		out += " warning: " + d.at("message").get<std::string>();
 		if (!d.at("hint").is_null())
 			out += "; " + d.at("hint").get<std::string>();
+		if (!d.at("kind").is_null())
+			out += " [-W" + d.at("kind").get<std::string>() + "]";
 		out += "\n";
 	}
 	if (diagnostics.size() > shown)

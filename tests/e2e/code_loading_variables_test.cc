@@ -1,8 +1,11 @@
 /*
  * Variables that make a process load code, or read files, that their value
  * names: set by a configuration, they choose what runs with the launcher's
- * rights. A privileged run warns of each and --strict refuses; the loader's
- * LD_ variables, which never act on the component itself, are told in every
+ * rights. As glibc drops them, a run whose real user lacks the launcher's
+ * rights (a set-uid or file-capability start) warns of each and --strict
+ * refuses; root running its own configuration, or a user holding the
+ * capabilities itself, chose them and is not warned. The loader's LD_
+ * variables, which never act on the component itself, are told in every
  * run. A planted iconv module shows what is at stake.
  */
 
@@ -63,15 +66,15 @@ Process_result launch_as(Run_as r, std::vector<std::string> const &args, std::st
 std::string const gconv_warning = "1:142: warning: environ[0] sets \"GCONV_PATH\", which makes a "
 	"process load code or read files that its value names: here they are chosen by the "
 	"configuration and used with the launcher's privileges; leave it out, or run ombrel-run "
-	"without privileges\n";
+	"without privileges [-Wcode-loading-variable]\n";
 
 } // namespace
 
 
-TEST(Code_loading_variables, a_planted_iconv_module_never_runs_as_root_under_strict)
+TEST(Code_loading_variables, a_planted_iconv_module_never_runs_set_uid_under_strict)
 {
 	Planted_module const m;
-	Process_result const r = launch_as(Run_as::ROOT, { "--strict", "--config", "-", RUN_COMMAND_COMPONENT },
+	Process_result const r = launch_as(Run_as::SET_UID_ROOT, { "--strict", "--config", "-", RUN_COMMAND_COMPONENT },
 	                                   m.configuration());
 	if (r.status == -2)
 		GTEST_SKIP() << r.err;
@@ -81,15 +84,17 @@ TEST(Code_loading_variables, a_planted_iconv_module_never_runs_as_root_under_str
 	EXPECT_FALSE(exists(m.marker)) << "the planted module ran";
 }
 
-/* the rule is that a configuration is as powerful as its runner: warned of, it runs */
-TEST(Code_loading_variables, without_strict_root_is_warned_and_the_module_is_real)
+/* the rule is that a configuration is as powerful as its runner: root's own
+ * choice runs, under --strict too, and the module is real */
+TEST(Code_loading_variables, root_running_its_own_configuration_is_not_warned)
 {
 	Planted_module const m;
-	Process_result const r = launch_as(Run_as::ROOT, { "--config", "-", RUN_COMMAND_COMPONENT },
+	Process_result const r = launch_as(Run_as::ROOT, { "--strict", "--config", "-", RUN_COMMAND_COMPONENT },
 	                                   m.configuration());
 	if (r.status == -2)
 		GTEST_SKIP() << r.err;
-	EXPECT_EQ(r.err.rfind("ombrel-run: standard input:" + gconv_warning, 0), 0u) << r.err;
+	EXPECT_NE(r.status, 125) << r.err;
+	EXPECT_EQ(r.err.find("ombrel-run: "), std::string::npos) << r.err;
 	EXPECT_TRUE(exists(m.marker)) << "the planted module does not load: this test shows nothing";
 }
 
@@ -137,7 +142,7 @@ TEST_P(Variable, is_told_by_the_check_when_it_can_choose_code)
 		GTEST_SKIP() << r.err;
 
 	std::string const named = "standard input:1:36: warning: environ[1] sets \"" + std::string(c.key) + "\"";
-	bool const told = c.always || privileged(run_as);
+	bool const told = c.always || run_as == Run_as::SET_UID_ROOT;
 	EXPECT_EQ(r.status, told ? 1 : 0) << r.out;
 	EXPECT_EQ(r.out.find(named) != std::string::npos, told) << r.out;
 	if (told) {
@@ -152,8 +157,31 @@ TEST_P(Variable, is_told_by_the_check_when_it_can_choose_code)
 
 INSTANTIATE_TEST_SUITE_P(Table, Variable,
 	testing::Combine(testing::ValuesIn(variable_cases),
-	                 testing::Values(Run_as::ROOT, Run_as::NOBODY_WITH_A_CAPABILITY,
+	                 testing::Values(Run_as::ROOT, Run_as::SET_UID_ROOT, Run_as::NOBODY_WITH_A_CAPABILITY,
 	                                 Run_as::NOBODY_WITH_A_HIGH_CAPABILITY, Run_as::NOBODY)),
 	[] (auto const &info) {
 		return std::string(std::get<0>(info.param).key) + "_" + run_as_name(std::get<1>(info.param));
 	});
+
+/* a copy of the launcher with a file capability, started by nobody: the
+ * real user lacks what the process holds, as in a set-uid start */
+TEST(Code_loading_variables, a_file_capability_start_is_told)
+{
+	if (geteuid() != 0 || access("/usr/sbin/setcap", X_OK) != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+		GTEST_SKIP() << "needs root, setcap and setpriv to give a copy of the launcher a file capability";
+	Scratch_dir const scratch { "file-capability" };
+	chmod(scratch.path.c_str(), 0755);
+	std::string const copy = scratch.path + "/ombrel-run";
+	Process_result const copied = run_process({ "/bin/cp", OMBREL_RUN, copy }, "");
+	Process_result const capped = run_process({ "/usr/sbin/setcap", "cap_chown+ep", copy }, "");
+	if (copied.status != 0 || capped.status != 0)
+		GTEST_SKIP() << "cannot give a copy of the launcher a file capability here: " << capped.err;
+
+	Process_result const r = run_process({ "/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+		"--clear-groups", copy, "--check", "--config", "-" },
+		"<config><env key=\"QT_PLUGIN_PATH\" value=\"/somewhere\"/></config>");
+	if (r.status == 126 || r.status == 127)
+		GTEST_SKIP() << "the copy does not start for nobody (a nosuid /tmp?): " << r.err;
+	EXPECT_EQ(r.status, 1) << r.out << r.err;
+	EXPECT_NE(r.out.find("used with the launcher's privileges"), std::string::npos) << r.out;
+}

@@ -29,7 +29,7 @@ PRINT_CASE_BY_TEXT(Env_case)
 std::string const tz_config = "<config>\n\t<env key=\"TZ\" value=\"Europe/Paris\"/>\n</config>\n";
 std::string const tz_again  = warn + "2:2: warning: environ[0] sets \"TZ\", which --env \"TZ=UTC\" sets "
                               "again after it, and getenv returns the first; leave the key out of the "
-                              "configuration for --env to set it\n";
+                              "configuration for --env to set it [-Wkey-set-again]\n";
 
 Env_case const env_cases[] = {
 	/* set, after the configuration's entries */
@@ -41,7 +41,7 @@ Env_case const env_cases[] = {
 	{ "", { "--env", "LD_PRELOAD=/none.so" }, { }, "LD_PRELOAD=/none.so\n1 entries\n",
 	  "ombrel-run: the command line: warning: environ[0] (--env) sets \"LD_PRELOAD\", which the loader "
 	  "reads only when a program starts: it does not act on the component, only on programs the component "
-	  "starts; link what the component needs (a RUNPATH finds it), or load it with dlopen\n" },
+	  "starts; link what the component needs (a RUNPATH finds it), or load it with dlopen [-Wloader-variable]\n" },
 
 	/* taken from the launcher's own environment, which gives nothing else */
 	{ "<config/>", { "--env", "VIREON_FROM_SHELL" }, { "VIREON_FROM_SHELL=from the shell", "OTHER=no" },
@@ -57,7 +57,7 @@ Env_case const env_cases[] = {
 	/* repeated: both, in order, and told as a key set again in a configuration is */
 	{ "<config/>", { "--env", "A=1", "--env", "A=2" }, { }, "A=1\nA=2\n2 entries\n",
 	  warn + " warning: environ[1] (--env) sets \"A\" again, after environ[0] (--env): getenv returns "
-	  "the first, while env(1) and shells take the last; give the key once\n" },
+	  "the first, while env(1) and shells take the last; give the key once [-Wkey-set-again]\n" },
 
 	/* after a configuration entry of the same key: both, and a warning at the first */
 	{ tz_config, { "--env", "TZ=UTC" }, { }, "TZ=Europe/Paris\nTZ=UTC\n2 entries\n", tz_again },
@@ -68,15 +68,16 @@ Env_case const env_cases[] = {
 	/* bytes as given, markup included, and told as a configuration's entry is */
 	{ "<config/>", { "--env", "K=<a b='c'/> &amp; \n" }, { }, "K=<a b='c'/> &amp; \n\n1 entries\n",
 	  warn + " warning: environ[0] (--env) is \"K=<a b='c'/> &amp; \\n\": entity references arrive as "
-	  "written, not decoded; write the characters themselves\n"
+	  "written, not decoded; write the characters themselves [-Wentity-reference]\n"
 	  + warn + " warning: environ[0] (--env) is \"K=<a b='c'/> &amp; \\n\": the value ends with "
-	  "whitespace, which arrives as written; remove the whitespace from the option if it is not meant\n" },
+	  "whitespace, which arrives as written; remove the whitespace from the option if it is not meant "
+	  "[-Wwhitespace]\n" },
 
 	/* after the last sub-node the builder reads: a broken one ends its walk */
 	{ "<config><env key=\"X\" value=\"0\"/><a></b><env key=\"Y\" value=\"1\"/></config>", { "--env", "A=1" }, { },
 	  "X=0\nA=1\n2 entries\n",
 	  warn + "1:33: warning: the walk over the sub-nodes ends at <a>, which is not a well-formed element "
-	  "(at 1:36, the end tag </b> does not match <a> opened at 1:33): the 1 element after it is not read\n" },
+	  "(at 1:36, the end tag </b> does not match <a> opened at 1:33): the 1 element after it is not read [-Wwalk-ends-early]\n" },
 
 	/* a '"' cannot be written in a configuration value */
 	{ "<config/>", { "--env", "K=say \"hi\"" }, { }, "",

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <support/isolation.h>
 #include <support/process.h>
 #include <support/scratch_dir.h>
 
@@ -78,6 +79,9 @@ class Escaped_name : public testing::TestWithParam<Name_case> { };
 TEST_P(Escaped_name, injects_no_line_and_no_control_code)
 {
 	Name_case const &c = GetParam();
+	std::string why;
+	if (!c.args.empty() && c.args[0] == "--isolate" && !isolation_available(why))
+		GTEST_SKIP() << why;
 	Scratch_dir const dir("names");
 	if (c.config)
 		dir.write(evil, c.config);

@@ -16,10 +16,12 @@
 
 #include <support/process.h>
 #include <support/scratch_dir.h>
+#include <support/binds_here.h>
 
 namespace {
 
-/* the start under test: a configuration with a log message, and a bind when root */
+/* the start under test: a configuration with a log message, and a bind when root
+ * where binds can be made */
 std::vector<std::string> start(Scratch_dir const &dir)
 {
 	std::string const config = dir.path + "/config.xml";
@@ -27,7 +29,8 @@ std::vector<std::string> start(Scratch_dir const &dir)
 	                         "<env key=\"K\" value=\"v\"/><arg value=\"c\"/>"
 	                         "<env key=\"L\" value=\"w\"/></config>";
 	std::vector<std::string> args { OMBREL_RUN, "--config", config };
-	if (geteuid() == 0)
+	std::string why;
+	if (geteuid() == 0 && binds_possible(why))
 		args.insert(args.end(), { "--bind", config + ":/vireon-oom/config.xml" });
 	args.push_back(CHECK_ARGUMENTS_COMPONENT);
 	return args;
@@ -37,7 +40,7 @@ std::vector<std::string> start(Scratch_dir const &dir)
 std::string expected_err(Scratch_dir const &dir)
 {
 	return "ombrel-run: " + dir.path + "/config.xml:1:25: warning: <env> has no 'key' and no 'value' "
-	       "attribute and takes no environ slot; write <env key=\"...\" value=\"...\"/>\n"
+	       "attribute and takes no environ slot; write <env key=\"...\" value=\"...\"/> [-Wmissing-attribute]\n"
 	       "<env> node lacks 'key' attribute\n<env> node lacks 'value' attribute\n";
 }
 

@@ -13,6 +13,7 @@
 
 #include <e2e/run_as.h>
 #include <support/process.h>
+#include <support/binds_here.h>
 
 namespace {
 
@@ -46,8 +47,10 @@ TEST_P(Launcher_environment, is_not_readable_inside_the_component)
 	if (!run_as_prefix(c.run_as, { OMBREL_RUN, ENVIRON_BLOCK_COMPONENT }, args, why))
 		GTEST_SKIP() << why;
 	args.push_back(OMBREL_RUN);
-	if (c.bind)
+	if (c.bind) {
+		SKIP_UNLESS_BINDS_POSSIBLE();
 		args.insert(args.end(), { "--ro-bind", "/etc/hostname:/vireon-environment/hostname" });
+	}
 	args.insert(args.end(), { "--config", "-", ENVIRON_BLOCK_COMPONENT });
 
 	Process_result const r = run_process(args, "<config><env key=\"OWN\" value=\"configured\"/></config>",

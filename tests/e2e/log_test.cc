@@ -18,7 +18,7 @@ TEST(Launcher, log_file_receives_the_messages)
 	/* the warning, which the system's log does not hold, goes to standard error */
 	Process_result const r = run({ "--config", config.path, "--log", log.path, report });
 	EXPECT_EQ(r.err, with_path(warn + "1:9: warning: <env> has no 'key' and no 'value' attribute "
-	                           "and takes no environ slot; write <env key=\"...\" value=\"...\"/>\n",
+	                           "and takes no environ slot; write <env key=\"...\" value=\"...\"/> [-Wmissing-attribute]\n",
 	                           config.path));
 	EXPECT_EQ(r.status, 0);
 	EXPECT_EQ(read_file(log.path),

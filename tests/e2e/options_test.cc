@@ -48,7 +48,7 @@ TEST(Launcher, help_and_version)
 	Process_result const help = run({ "--help" });
 	EXPECT_EQ(help.status, 0);
 	EXPECT_EQ(help.out.rfind("Usage: ombrel-run [--config FILE|-] [--env KEY[=VALUE]]... [--log FILE|-] "
-	                         "[--bind|--ro-bind SRC:DST]... [--strict] COMPONENT\n"
+	                         "[--bind|--ro-bind SRC:DST]... [--strict [--accept KIND]...] COMPONENT\n"
 	                         "  or:  ombrel-run --isolate [--no-network] [OPTION]... COMPONENT\n"
 	                         "  or:  ombrel-run --check [--json] [--isolate] --config FILE|- "
 	                         "[--env KEY[=VALUE]]... [COMPONENT]\n", 0), 0u);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <e2e/launcher_run.h>
+#include <support/binds_here.h>
 
 namespace {
 
@@ -18,6 +19,7 @@ std::string const plugin_error =
 
 TEST(Platform_plugin, without_initialiser_the_component_stops_before_main)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 	/* the configuration would log if it were read */
 	Temp_file const config("<config><env/><arg value=\"x\"/></config>");
 	Process_result const r = run({ "--bind", std::string(PLUGIN_WITHOUT_INIT) + ":" + plugin_dst,
@@ -26,7 +28,7 @@ TEST(Platform_plugin, without_initialiser_the_component_stops_before_main)
 	EXPECT_EQ(r.out, "");
 	/* the launcher's warning about it, then the plug-in error alone */
 	std::string const warning = with_path(warn + "1:9: warning: <env> has no 'key' and no 'value' "
-		"attribute and takes no environ slot; write <env key=\"...\" value=\"...\"/>\n", config.path);
+		"attribute and takes no environ slot; write <env key=\"...\" value=\"...\"/> [-Wmissing-attribute]\n", config.path);
 	ASSERT_EQ(r.err.rfind(warning, 0), 0u) << r.err;
 	EXPECT_EQ(r.err.size() - warning.size(), 82u);
 	EXPECT_EQ(r.err.substr(warning.size()), plugin_error);
@@ -34,6 +36,7 @@ TEST(Platform_plugin, without_initialiser_the_component_stops_before_main)
 
 TEST(Platform_plugin, initialiser_runs_before_the_configuration_is_read)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 	Temp_file const config("<config><arg value=\"x\"/><env key=\"A\" value=\"1\"/>"
 	                       "<env key=\"HOST_MARK\" value=\"configured\"/></config>");
 	Process_result const r = run({ "--bind", std::string(PLUGIN_WITH_INIT) + ":" + plugin_dst,
@@ -50,6 +53,7 @@ TEST(Platform_plugin, initialiser_runs_before_the_configuration_is_read)
 
 TEST(Platform_plugin, plugin_and_library_write_on_the_launchers_one_log)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 	/* a copy of the platform of their own would keep its log on standard error */
 	Temp_file const config("<config><arg value=\"x\"/><env key=\"A\"/></config>");
 	Temp_file const log("", "log.txt");
@@ -62,6 +66,7 @@ TEST(Platform_plugin, plugin_and_library_write_on_the_launchers_one_log)
 
 TEST(Platform_plugin, exception_from_the_initialiser_is_reported)
 {
+	SKIP_UNLESS_BINDS_POSSIBLE();
 	Process_result const r = run({ "--bind", std::string(PLUGIN_THROWING) + ":" + plugin_dst, report });
 	EXPECT_EQ(r.status, 125);
 	EXPECT_EQ(r.out, "");

@@ -1,6 +1,6 @@
 /*
  * End to end: a program given where a component belongs is refused with
- * the loader's message and how to build a component instead.
+ * what it is and how to build a component instead.
  */
 
 #include <gtest/gtest.h>
@@ -13,8 +13,7 @@ TEST(Launcher, a_program_given_as_component_is_refused_with_how_to_build_one)
 	Process_result const r = run({ launcher });
 	EXPECT_EQ(r.status, 126);
 	EXPECT_EQ(r.out, "");
-	EXPECT_EQ(r.err, "ombrel-run: " + launcher + ": cannot dynamically load position-independent "
-	                 "executable; a component is a shared object, not a program: build it with "
-	                 "vireon_add_component(NAME SOURCES ...) in CMake, or with "
-	                 "c++ -shared -fPIC ... $(pkg-config --cflags --libs vireon)\n");
+	EXPECT_EQ(r.err, "ombrel-run: '" + launcher + "' is a position-independent executable, not a "
+	                 "shared object: a component is built with vireon_add_component(NAME SOURCES ...) "
+	                 "in CMake, or with c++ -shared -fPIC ... $(pkg-config --cflags --libs vireon)\n");
 }

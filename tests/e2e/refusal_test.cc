@@ -5,10 +5,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <support/printable.h>
 #include <e2e/launcher_run.h>
+#include <support/binds_here.h>
 
 namespace {
 
@@ -65,6 +68,11 @@ Refusal_case const refusal_cases[] = {
 	  "cannot read configuration '/dev/urandom': is a character device" },
 	{ "bind onto a symlink",   { "--bind", "/tmp:/dev/stdin", report }, "", 125,
 	  "--bind destination '/dev/stdin': '/dev/stdin' is a symbolic link" },
+	/* the one message on nested binds says what works with --isolate and without */
+	{ "nested binds under --isolate", { "--isolate", "--bind", "/tmp:/vireon-nest/a", "--bind", "/tmp:/vireon-nest",
+	  report }, "", 125, "ombrel-run: destination '/vireon-nest' lies above the destination '/vireon-nest/a' "
+	  "of an earlier bind: the second would hide the first; give the bind above first, or, under --isolate, "
+	  "where binds do not nest, bind each directory at a place of its own\n" },
 	{ "ro-bind without colon", { "--ro-bind", "/tmp", report }, "", 125, "--ro-bind '/tmp': expected SRC:DST" },
 	{ "bind through '..'",     { "--bind", "/tmp:/qt/../etc", report }, "", 125, "must not contain '..'" },
 	{ "unknown option",        { "--verbose", report }, "", 125, "unknown option '--verbose'" },
@@ -99,9 +107,8 @@ Refusal_case const refusal_cases[] = {
 	{ "main not exported",     { HIDDEN_MAIN_COMPONENT }, "", 126,
 	  "hidden_main.lib.so' does not export main, which vireon.lib.so calls: "
 	  "a component's main must be exported" },
-	/* the loader's own message */
 	{ "not a shared object",   { "--config", "CONFIG", "CONFIG" }, "<c/>", 126,
-	  "ombrel-run: CONFIG: file too short\n" },
+	  "ombrel-run: 'CONFIG' is not an ELF file, so it cannot be loaded as a component\n" },
 };
 
 class Refusal : public testing::TestWithParam<Refusal_case> { };
@@ -111,6 +118,8 @@ class Refusal : public testing::TestWithParam<Refusal_case> { };
 TEST_P(Refusal, says_what_is_wrong_and_starts_nothing)
 {
 	Refusal_case const &c = GetParam();
+	if (std::find(c.args.begin(), c.args.end(), "--bind") != c.args.end())
+		SKIP_UNLESS_BINDS_POSSIBLE();
 	Temp_file const config(c.config);
 
 	std::vector<std::string> args = c.args;

@@ -49,12 +49,15 @@ inline bool run_as_prefix(Run_as r, std::vector<std::string> const &files,
 	}
 	if (r == Run_as::ROOT)
 		return true;
-	why = "setpriv is needed to drop root, and the artefacts must be readable by others";
-	if (access("/usr/bin/setpriv", X_OK) != 0)
+	if (access("/usr/bin/setpriv", X_OK) != 0) {
+		why = "setpriv is needed to drop root (Debian's package 'util-linux')";
 		return false;
+	}
 	for (std::string const &f : files)
-		if (!readable_by_others(f))
+		if (!readable_by_others(f)) {
+			why = closed_to_others_reason(f);
 			return false;
+		}
 
 	switch (r) {
 	case Run_as::SET_UID_ROOT:

@@ -82,9 +82,9 @@ TEST(Qt_arguments, arrive_byte_for_byte_and_the_host_environment_stays_out)
 	/* the whitespace and the references arrive as written, which the launcher points out */
 	EXPECT_EQ(r.err, "ombrel-run: " + config + ":3:3: warning: argv[1] is \"  two  words \": the value "
 	                 "begins and ends with whitespace, which arrives as written; remove the whitespace "
-	                 "inside the quotes of 'value' if it is not meant\n"
+	                 "inside the quotes of 'value' if it is not meant [-Wwhitespace]\n"
 	                 "ombrel-run: " + config + ":5:3: warning: argv[3] is \"a &amp; b &lt;\": entity "
-	                 "references arrive as written, not decoded; write the characters themselves\n");
+	                 "references arrive as written, not decoded; write the characters themselves [-Wentity-reference]\n");
 	EXPECT_EQ(r.out,
 		"argument 0: [arguments]\n"
 		"argument 1: [  two  words ]\n"

@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include <support/binds_here.h>
 #include <support/process.h>
 
 inline bool isolation_available(std::string &why)
@@ -14,6 +15,8 @@ inline bool isolation_available(std::string &why)
 		why = "bubblewrap is not installed at /usr/bin/bwrap (Debian's package 'bubblewrap')";
 		return false;
 	}
+	if (!binds_possible(why))
+		return false;
 	Process_result const r = run_process({ "/usr/bin/bwrap", "--unshare-pid", "--unshare-net",
 	                                       "--dev-bind", "/", "/", "/bin/true" });
 	if (r.status != 0) {
@@ -27,7 +30,8 @@ inline bool isolation_available(std::string &why)
 		"exec 9</bin/true && exec /usr/bin/bwrap --unshare-pid --dev-bind / / --tmpfs /mnt "
 		"--ro-bind-fd 9 /mnt/probe /bin/true" });
 	if (fd.status != 0) {
-		why = "bubblewrap cannot bind a descriptor here (a chroot?): " + fd.err;
+		why = "bubblewrap cannot find a descriptor it is handed here, as in a chroot (" + fd.err
+		    + "), so --isolate cannot run here: run the suite outside the chroot";
 		return false;
 	}
 	return true;

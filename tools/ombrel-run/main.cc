@@ -17,8 +17,11 @@
 #include <ombrel-run/files/escape.h>
 #include <ombrel-run/files/failure.h>
 #include <ombrel-run/check/print_report.h>
+#include <ombrel-run/check/qt_component.h>
 #include <ombrel-run/start/component.h>
 #include <ombrel-run/start/component_file.h>
+#include <ombrel-run/start/component_verdict.h>
+#include <ombrel-run/start/component_qt.h>
 #include <ombrel-run/start/config_file.h>
 #include <ombrel-run/binds/namespace_binds.h>
 #include <ombrel-run/isolate/isolate.h>
@@ -103,33 +106,40 @@ namespace {
 	 * is loaded: --check's report and status, or a start's warnings, and
 	 * GO_ON when the component may start
 	 */
-	int check(Options const &options, bool privileged, std::vector<char> const &config)
+	int check(Options const &options, std::vector<char> const &config, Check_report &report)
 	{
+		report.file = options.has_config ? config_name(options) : options.component;
 		if (!options.has_config && options.env.empty())
 			return GO_ON;
 
 		/* a normal run lists no sub-nodes and at most a screenful of warnings */
 		Check_limits limits = options.check ? Check_limits { } : Check_limits { false, max_run_warnings };
-		limits.privileged = privileged;
+		limits.privileged = secure_execution();
+		limits.accepted   = options.accept;
 		std::vector<std::string> from_options;
 		for (Env_option const &o : options.env)
 			from_options.push_back(o.entry());
 		static char const no_configuration[] = "<config/>";
 		std::string const file = config_name(options);
-		Check_report report = options.has_config
+		report = options.has_config
 			? check_configuration(file, config.data(), config.size(), limits, from_options)
 			: check_configuration(file, no_configuration, sizeof no_configuration - 1, limits,
 			                      from_options);
 
 		std::string error;
 		if (options.check) {
+			/* the component is looked at, never loaded; its Qt only when it can be one */
+			std::string component_error;
+			int const component_status = options.component.empty() ? 0
+			                           : component_verdict(options.component, component_error);
+			if (!options.component.empty() && component_status == 0)
+				tell_qt_component(report, component_file_qt(options.component, report.environ),
+				                  options.accept);
 			if (options.isolate && !isolated_view_lines(options, report.isolated_view, error))
 				return failure(error);
 			(options.json ? print_json_report : print_text_report)(report, stdout);
-			/* the component is looked at, never loaded */
-			if (!options.component.empty())
-				if (int const status = check_component_file(options.component, error))
-					return failure(error, status);
+			if (component_status)
+				return failure(component_error, component_status);
 			return report.status;
 		}
 
@@ -143,8 +153,25 @@ namespace {
 		return GO_ON;
 	}
 
+	/*
+	 * What the component's Qt, 'qt', makes of its environment, told once
+	 * that Qt is found: the start's warnings, and GO_ON when it may go on
+	 */
+	int check_qt(Options const &options, Check_report &report, Qt_component const &qt)
+	{
+		report.diagnostics.clear();
+		report.unlisted_warnings = 0;
+		tell_qt_component(report, qt, options.accept);
+		print_diagnostics(report, stderr);
+		if (options.strict && report.status == Check_report::WARNINGS)
+			return failure(report.file + ": error: not started: the component's Qt draws warnings "
+			               "and --strict is given");
+		return GO_ON;
+	}
+
 	/* the component, started in this process with what the check passed */
-	int start(Options const &options, std::vector<char> const &config, bool has_config, int log_fd)
+	int start(Options const &options, std::vector<char> const &config, bool has_config, int log_fd,
+	          Check_report &report)
 	{
 		if (log_fd >= 0)
 			Ombrel::Host::log_to(log_fd);
@@ -161,6 +188,8 @@ namespace {
 		Component_entry entry = nullptr;
 		if (int const status = load_component(options.component, entry, error))
 			return failure(error, status);
+		if (int const status = check_qt(options, report, loaded_component_qt(report.environ)); status != GO_ON)
+			return status;
 
 		if (!enter_namespace_with_binds(options.binds, error))
 			return failure(error);
@@ -213,7 +242,8 @@ static int launch(int argc, char **argv)
 	std::vector<char> config;
 	if (int const status = read_configuration(options, privileged, config); status != GO_ON)
 		return status;
-	if (int const status = check(options, privileged, config); status != GO_ON)
+	Check_report report;
+	if (int const status = check(options, config, report); status != GO_ON)
 		return status;
 
 	int log_fd = -1;
@@ -233,9 +263,17 @@ static int launch(int argc, char **argv)
 		                          options.env);
 	bool const has_config = options.has_config || !options.env.empty();
 
-	if (options.isolate)
+	if (options.isolate) {
+		/* the component loads in the confined part: its Qt is found from the file,
+		 * once it can be a component (the confined start says why not) */
+		std::string not_yet;
+		if (check_component_file(options.component, not_yet) == 0)
+			if (int const status = check_qt(options, report, component_file_qt(options.component, report.environ));
+			    status != GO_ON)
+				return status;
 		return run_isolated(options, has_config ? &config : nullptr, log_fd);
-	return start(options, config, has_config, log_fd);
+	}
+	return start(options, config, has_config, log_fd, report);
 }
 
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include <ombrel-run/check/built_string.h>
+#include <ombrel-run/check/command_line_habits.h>
 #include <ombrel-run/files/escape.h>
 #include <ombrel-run/check/message.h>
 
@@ -47,7 +48,7 @@ namespace {
 		                                  "which would end it"
 		                                : "a value cannot contain '\"', which would end it: "
 		                                  "leave it out, or pass the text in another way";
-		w.warn(slot.place(), cat({ slot.name(), " is ", quoted(entry),
+		w.warn("entity-reference", slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry),
 		                           ": entity references arrive as written, not decoded" }), hint);
 	}
 
@@ -58,7 +59,7 @@ namespace {
 	{
 		if (environment && !key.empty()
 		 && std::any_of(key.begin(), key.end(), [] (char c) { return space(c); }))
-			w.warn(slot.place(), cat({ slot.name(), " is ", quoted(entry), ": the key ", quoted(key),
+			w.warn("whitespace", slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry), ": the key ", quoted(key),
 			                           " holds whitespace, which is part of the variable's name" }),
 			       "remove the whitespace inside the quotes of 'key'");
 
@@ -66,44 +67,17 @@ namespace {
 			return;
 		char const *const where = space(value.front()) && space(value.back()) ? "begins and ends"
 		                        : space(value.front()) ? "begins" : "ends";
-		w.warn(slot.place(), cat({ slot.name(), " is ", quoted(entry), ": the value ", where,
+		w.warn("whitespace", slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry), ": the value ", where,
 		                           " with whitespace, which arrives as written" }),
 		       slot.from_option ? "remove the whitespace from the option if it is not meant"
 		                        : "remove the whitespace inside the quotes of 'value' if it is not meant");
 	}
 
-	/* "$NAME", "${NAME}" or a leading '~': what a shell would expand */
-	std::string_view shell_syntax(std::string_view value)
+	void tell_habits(Warnings &w, String_slot const &slot, std::string_view entry,
+	                 std::string_view key, std::string_view value, bool environment)
 	{
-		if (!value.empty() && value[0] == '~')
-			return "~";
-		for (size_t i = value.find('$'); i != std::string::npos && i + 1 < value.size();
-		     i = value.find('$', i + 1)) {
-			char const c = value[i + 1];
-			if (c == '{') {
-				size_t const close = value.find('}', i);
-				return value.substr(i, close == std::string::npos ? 2 : close + 1 - i);
-			}
-			if (isalpha((unsigned char)c) || c == '_') {
-				size_t j = i + 1;
-				while (j < value.size() && (isalnum((unsigned char)value[j]) || value[j] == '_'))
-					j++;
-				return value.substr(i, j - i);
-			}
-		}
-		return "";
-	}
-
-	void tell_shell_syntax(Warnings &w, String_slot const &slot, std::string_view entry,
-	                       std::string_view value)
-	{
-		std::string_view const syntax = shell_syntax(value);
-		if (syntax.empty())
-			return;
-		w.warn(slot.place(), cat({ slot.name(), " is ", quoted(entry),
-		                           ": no shell expansion: the value arrives as written, ", syntax, " included" }),
-		       syntax == "~" ? "write the home directory's path itself"
-		                     : "write the value itself (--env KEY passes the launcher's own)");
+		for (Finding const &h : command_line_habits({ value, environment, key }))
+			w.warn(h.kind, slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry), ": ", h.what }), h.hint);
 	}
 }
 
@@ -119,7 +93,7 @@ void tell_built_string(Warnings &w, String_slot const &slot, std::string_view en
 
 	tell_references(w, slot, entry);
 	tell_whitespace(w, slot, entry, key, value, environment);
-	tell_shell_syntax(w, slot, entry, value);
+	tell_habits(w, slot, entry, key, value, environment);
 
 	if (not_utf8.told || valid_utf8(entry))
 		return;
@@ -128,20 +102,30 @@ void tell_built_string(Warnings &w, String_slot const &slot, std::string_view en
 	std::string const more = !others ? "" : cat({ others == 1 ? " (nor is " : " (nor are ",
 	                                              std::to_string(others), " more ",
 	                                              others == 1 ? "string" : "strings", ")" });
-	w.warn(slot.place(), cat({ slot.name(), " is ", quoted(entry), ": it is not UTF-8, and its bytes "
+	w.warn("not-utf8", slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry), ": it is not UTF-8, and its bytes "
 	                           "arrive as written, not converted", more }), "save the configuration as UTF-8");
+}
+
+
+void tell_program_name(Warnings &w, String_slot const &slot, std::string_view value)
+{
+	std::string const problem = program_name_problem(value);
+	if (!problem.empty())
+		w.warn("program-name", slot.place(), cat({ slot.name(), " is ", quoted_excerpt(value), ": ", problem }),
+		       "give the program's name first, as <arg value=\"app\"/>, and the option after it");
 }
 
 
 bool draws_no_warning(std::string_view entry)
 {
 	/* none of the bytes the checks look for: whitespace and control codes,
-	 * '&', '$', '~', none outside ASCII; but a space inside a value, as
-	 * many values hold, which draws nothing */
+	 * '&', '$', '~', '%', a single quote, a backslash, none outside
+	 * ASCII; but a space inside a value, as many values hold, which draws
+	 * nothing unless an option and its value may share an argument */
 	static constexpr auto quiet = [] {
 		std::array<bool, 256> q { };
 		for (int c = '!'; c <= '~'; c++)
-			q[c] = c != '&' && c != '$' && c != '~';
+			q[c] = c != '&' && c != '$' && c != '~' && c != '%' && c != '\'' && c != '\\';
 		return q;
 	}();
 
@@ -157,7 +141,7 @@ bool draws_no_warning(std::string_view entry)
 	/* read as an argument or as an environment entry: a space neither in a
 	 * key nor at a value's ends */
 	size_t const equals = entry.find('=');
-	return entry.front() != ' ' && entry.back() != ' '
+	return entry.front() != ' ' && entry.front() != '-' && entry.back() != ' '
 	    && (equals == std::string_view::npos
 	        || (entry.substr(0, equals).find(' ') == std::string_view::npos
 	            && equals + 1 < entry.size() && entry[equals + 1] != ' '));

@@ -49,10 +49,14 @@ struct Not_utf8
 void tell_built_string(Warnings &w, String_slot const &slot, std::string_view entry,
                        bool environment, Not_utf8 &not_utf8);
 
+/* argv[0], 'value', which main takes for the program's name */
+void tell_program_name(Warnings &w, String_slot const &slot, std::string_view value);
+
 /*
  * Whether 'tell_built_string' tells nothing of 'entry', seen at a glance:
- * printable ASCII without '&', '$' or '~' and without whitespace but
- * spaces inside a value, as nearly every string is. The checks themselves are the meaning, this spares them;
+ * printable ASCII without '&', '$', '~', '%', a single quote or a
+ * backslash, and without whitespace but spaces inside a value that is no
+ * option, as nearly every string is. The checks themselves are the meaning, this spares them;
  * the check fuzzer holds the two to each other.
  */
 bool draws_no_warning(std::string_view entry);

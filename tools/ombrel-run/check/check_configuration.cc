@@ -64,6 +64,7 @@ Check_report check_configuration(std::string const &file, char const *text,
 	Check_report report;
 	report.file = file;
 	Warnings w(report, text, len, limits.max_warnings);
+	w.accepted = &limits.accepted;
 
 	/* the configuration node as the environment hands it over */
 	std::optional<Xml_node> node;

@@ -23,8 +23,10 @@ struct Check_limits
 {
 	bool          list_sub_nodes = true;
 	unsigned long max_warnings   = 0;     /* 0: every one */
-	bool          privileged     = false; /* the run has rights beyond its user's: variables
-	                                       * that make a process load code are told */
+	bool          privileged     = false; /* the run has rights its real user lacks (a set-uid
+	                                       * or file-capability start): variables that make
+	                                       * a process load code are told */
+	std::vector<std::string> accepted { }; /* kinds of warning that are none here (--accept) */
 };
 
 /*

@@ -17,6 +17,7 @@ struct Diagnostic
 	Place       at;
 	std::string message;
 	std::string hint;      /* how to mend it, may be empty */
+	char const *kind = ""; /* of a warning: its name in warning_kinds */
 };
 
 struct Check_report
@@ -36,6 +37,7 @@ struct Check_report
 
 	std::vector<Diagnostic> diagnostics;   /* in document order */
 	unsigned long unlisted_warnings = 0;   /* beyond the limit asked for */
+	unsigned long accepted_warnings = 0;   /* of the kinds accepted: neither listed nor counted */
 
 	/* what main receives and the log receives (the log only when asked for) */
 	C_string_list argv { }, environ { };

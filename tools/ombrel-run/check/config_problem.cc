@@ -2,6 +2,8 @@
 
 #include <ombrel-run/check/config_problem.h>
 #include <ombrel-run/check/element_problem.h>
+#include <ombrel-run/check/meant_otherwise.h>
+#include <ombrel-run/check/message.h>
 #include <ombrel-run/check/tag_at.h>
 
 namespace {
@@ -13,6 +15,10 @@ namespace {
 	{
 		Xml_node::Token const stop = Xml_node::find_tag(Xml_node::Token(text, len));
 		char const *at = stop.start();
+		if (char const *const utf16 = at && at < text + len && *at == 0
+		                            ? utf16_encoding(std::string_view(text, len)) : nullptr)
+			return { text, cat({ "the file is in ", utf16, ", whose NUL bytes end the text at once: "
+			                     "it is read as UTF-8" }), "save the file as UTF-8" };
 		if (at && at < text + len && *at == 0)
 			return { at, "a NUL byte ends the text before any XML element" };
 		if (at && at < text + len && *at == '"')

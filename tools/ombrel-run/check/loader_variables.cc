@@ -27,14 +27,14 @@ void tell_code_loading_variable(Warnings &w, String_slot const &slot, std::strin
                                 bool privileged)
 {
 	if (key.starts_with("LD_")) {
-		w.warn(slot.place(), cat({ slot.name(), " sets ", quoted(key), ", which the loader reads only "
+		w.warn("loader-variable", slot.place(), cat({ slot.name(), " sets ", quoted(key), ", which the loader reads only "
 		                           "when a program starts: it does not act on the component, only on "
 		                           "programs the component starts" }),
 		       "link what the component needs (a RUNPATH finds it), or load it with dlopen");
 		return;
 	}
 	if (privileged && chooses_code(key))
-		w.warn(slot.place(), cat({ slot.name(), " sets ", quoted(key), ", which makes a process load "
+		w.warn("code-loading-variable", slot.place(), cat({ slot.name(), " sets ", quoted(key), ", which makes a process load "
 		                           "code or read files that its value names: here they are chosen by "
 		                           "the configuration and used with the launcher's privileges" }),
 		       "leave it out, or run ombrel-run without privileges");

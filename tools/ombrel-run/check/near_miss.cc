@@ -7,27 +7,27 @@
 namespace {
 
 	char lower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c + 32) : c; }
+}
 
-	/* one letter added, dropped or changed, or two neighbours swapped */
-	bool one_edit_apart(std::string_view a, std::string_view b)
-	{
-		if (a.size() > b.size())
-			std::swap(a, b);
-		if (b.size() - a.size() > 1)
-			return false;
 
-		size_t i = 0;
-		while (i < a.size() && a[i] == b[i])
-			i++;
-		if (i == a.size())
-			return true;  /* equal, or one letter added at the end */
+bool one_edit_apart(std::string_view a, std::string_view b)
+{
+	if (a.size() > b.size())
+		std::swap(a, b);
+	if (b.size() - a.size() > 1)
+		return false;
 
-		if (a.size() < b.size())
-			return a.substr(i) == b.substr(i + 1);
-		return a.substr(i + 1) == b.substr(i + 1)
-		    || (i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i]
-		        && a.substr(i + 2) == b.substr(i + 2));
-	}
+	size_t i = 0;
+	while (i < a.size() && a[i] == b[i])
+		i++;
+	if (i == a.size())
+		return true;  /* equal, or one letter added at the end */
+
+	if (a.size() < b.size())
+		return a.substr(i) == b.substr(i + 1);
+	return a.substr(i + 1) == b.substr(i + 1)
+	    || (i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i]
+	        && a.substr(i + 2) == b.substr(i + 2));
 }
 
 

@@ -5,6 +5,7 @@
 
 #include <xml/xml_node.h>
 
+#include <ombrel-run/check/meant_otherwise.h>
 #include <ombrel-run/files/escape.h>
 #include <ombrel-run/check/message.h>
 #include <ombrel-run/check/passed_over.h>
@@ -20,7 +21,7 @@ namespace {
 
 	void tell_unclosed_comment(Warnings &w, char const *at)
 	{
-		w.warn(at, "this '<!--' is never closed, so what follows it is read as markup, "
+		w.warn("unclosed-comment", at, "this '<!--' is never closed, so what follows it is read as markup, "
 		           "not passed over as a comment", "close it with '-->'");
 	}
 
@@ -31,11 +32,11 @@ namespace {
 		if (at + 1 < w.end && at[1] == '?')
 			return;
 		/* the problem lies inside the tag, not before it */
-		if (w.counts_only(w.locator.at(at)))
+		if (w.counts_only("not-a-tag", w.locator.at(at)))
 			return;
 
 		Tag_problem const p = tag_problem(at, w.end);
-		w.warn(p.at, cat({ p.tag, " is not read as a tag, ", what, ": ", p.message }), p.hint);
+		w.warn("not-a-tag", p.at, cat({ p.tag, " is not read as a tag, ", what, ": ", p.message }), p.hint);
 	}
 
 
@@ -71,7 +72,7 @@ namespace {
 		               [] (unsigned char c) { return (char)tolower(c); });
 		if (folded == "utf-8" || folded == "utf8")
 			return;
-		w.warn(at + i + 1, cat({ "the XML declaration names the encoding ", quoted(name),
+		w.warn("encoding", at + i + 1, cat({ "the XML declaration names the encoding ", quoted(name),
 		                         ", but nothing is converted: the bytes arrive as written" }),
 		       "save the file as UTF-8 and declare encoding=\"UTF-8\", or leave the declaration out");
 	}
@@ -93,7 +94,7 @@ namespace {
 		void text(char const *from, char const *to)
 		{
 			if (char const *at = teller.text(from, to))
-				c.warn(at, "text before the root element <" + root + "> is passed over");
+				c.warn("text-passed-over", at, "text before the root element <" + root + "> is passed over");
 		}
 
 		void unclosed_comment(char const *at)
@@ -123,7 +124,7 @@ namespace {
 			return;
 		std::string const name = name_of(tag);
 		if (name == "arg" || name == "env")
-			c.warn(tag.token().start(), cat({ "<", name, "> inside <", parent, "> at ", parent_place,
+			c.warn("nested-sub-node", tag.token().start(), cat({ "<", name, "> inside <", parent, "> at ", parent_place,
 			                                  " is not a direct sub-node of the configuration and takes no slot" }));
 	}
 
@@ -140,7 +141,7 @@ namespace {
 		void tell(char const *at, std::string const &what)
 		{
 			if (!told)
-				c.warn(at, what + " after the root element <" + root + "> is not read");
+				c.warn("after-root", at, what + " after the root element <" + root + "> is not read");
 			told = true;
 		}
 
@@ -172,8 +173,16 @@ Between_sub_nodes::Between_sub_nodes(Warnings &c, std::string const &root)
 
 void Between_sub_nodes::text(char const *from, char const *to)
 {
-	if (char const *at = _teller.text(from, to))
-		_c.warn(at, "text inside <" + _root + "> is passed over: only <arg> and <env> "
+	char const *const at = _teller.text(from, to);
+	if (!at)
+		return;
+	bool const element_follows = to + 1 < _c.end && *to == '<'
+	                          && Ombrel::Xml_char::identifier_start((unsigned char)to[1]);
+	Finding const meant = comment_attempt(std::string_view(at, (size_t)(to - at)), element_follows);
+	if (!meant.what.empty())
+		_c.warn("comment-attempt", at, meant.what, meant.hint);
+	else
+		_c.warn("text-passed-over", at, "text inside <" + _root + "> is passed over: only <arg> and <env> "
 		            "elements are read");
 }
 

@@ -196,6 +196,7 @@ namespace {
 			j.key("place"); place(j, d.at);
 			j.key("message").string(d.message);
 			j.key("hint").string_or_null(d.hint);
+			j.key("kind").string_or_null(d.kind);
 			j.end_object();
 		}
 		j.end_array();

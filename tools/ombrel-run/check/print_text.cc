@@ -33,6 +33,8 @@ std::string diagnostic_line(std::string const &file, Diagnostic const &d)
 	line += d.message;
 	if (!d.hint.empty())
 		line += "; " + d.hint;
+	if (*d.kind)
+		line += std::string(" [-W") + d.kind + "]";
 	return line;
 }
 
@@ -83,9 +85,10 @@ void print_text_report(Check_report const &report, FILE *out)
 			fprintf(out, "  %s\n", printable(line).c_str());  /* its names are the host's, unescaped */
 	}
 
-	unsigned long const n = report.warnings();
+	unsigned long const n = report.warnings(), accepted = report.accepted_warnings;
+	std::string const also = !accepted ? "" : " (" + std::to_string(accepted) + " of the kinds accepted not told)";
 	if (n == 0)
-		fprintf(out, "no warnings\n");
+		fprintf(out, "no warnings%s\n", also.c_str());
 	else
-		fprintf(out, "%lu warning%s\n", n, n == 1 ? "" : "s");
+		fprintf(out, "%lu warning%s%s\n", n, n == 1 ? "" : "s", also.c_str());
 }

@@ -5,6 +5,7 @@
 #include <ombrel-run/check/key_places.h>
 #include <ombrel-run/check/loader_variables.h>
 #include <ombrel-run/check/message.h>
+#include <ombrel-run/check/qt_variables.h>
 #include <ombrel-run/check/string_warnings.h>
 
 namespace {
@@ -49,13 +50,24 @@ namespace {
 		Locator here(text, len);
 		for (Key_again const &a : again) {
 			Place const at = here.at(a.at);
-			if (w.counts_only(at))
+			if (w.counts_only("key-set-again", at))
 				continue;
 			size_t const f = (size_t)(std::lower_bound(firsts.begin(), firsts.end(), a.first) - firsts.begin());
-			w.warn(at, cat({ "the key ", quoted(keys.key(a.index)), " is set again, first at ",
+			w.warn("key-set-again", at, cat({ "the key ", quoted(keys.key(a.index)), " is set again, first at ",
 			                            place_text(first_places[f]), ": getenv returns the first, while "
 			                            "env(1) and shells take the last" }));
 		}
+	}
+
+	/* a variable of Qt's own, misspelt or in a syntax Qt does not read */
+	void tell_qt_variable(Warnings &w, String_slot const &slot, std::string_view entry, std::string_view key)
+	{
+		if (key.empty() || (key[0] != 'Q' && key[0] != 'q'))
+			return;  /* nearly every key, at a glance */
+		std::string_view const value = entry.substr(std::min(entry.size(), key.size() + 1));
+		Finding const f = qt_variable_problem(key, value);
+		if (!f.what.empty())
+			w.warn("qt-variable", slot.place(), cat({ slot.name(), " is ", quoted_excerpt(entry), ": ", f.what }), f.hint);
 	}
 
 	/* the strings that are not UTF-8, counted only when one is found */
@@ -85,6 +97,7 @@ namespace {
 			if (!draws_no_warning(entry))
 				tell_built_string(w, slot, entry, true, not_utf8);
 			tell_code_loading_variable(w, slot, key, false);
+			tell_qt_variable(w, slot, entry, key);
 
 			size_t first = 0;
 			while (first < i && keys.key(first) != key)
@@ -92,7 +105,7 @@ namespace {
 			if (first == i)
 				continue;
 			if (first >= configured) {
-				w.warn(slot.place(), cat({ slot.name(), " sets ", quoted(key), " again, after environ[",
+				w.warn("key-set-again", slot.place(), cat({ slot.name(), " sets ", quoted(key), " again, after environ[",
 				                           std::to_string(first), "] (--env): getenv returns the first, "
 				                           "while env(1) and shells take the last" }), "give the key once");
 				continue;
@@ -105,7 +118,7 @@ namespace {
 					break;
 				}
 			}
-			w.warn(at, cat({ "environ[", std::to_string(first), "] sets ", quoted(key), ", which --env ",
+			w.warn("key-set-again", at, cat({ "environ[", std::to_string(first), "] sets ", quoted(key), ", which --env ",
 			                 quoted(entry), " sets again after it, and getenv returns the first" }),
 			       "leave the key out of the configuration for --env to set it");
 		}
@@ -134,6 +147,8 @@ void check_strings(Warnings &w, Sub_node_list const &nodes, C_string_list const 
 
 		String_slot const slot { n.vector, n.index, n.at, locator };
 		std::string_view const entry = strings[n.index];
+		if (arg && n.index == 0)
+			tell_program_name(w, slot, entry);
 		if (!draws_no_warning(entry))
 			tell_built_string(w, slot, entry, !arg, not_utf8);
 		if (arg)
@@ -141,8 +156,9 @@ void check_strings(Warnings &w, Sub_node_list const &nodes, C_string_list const 
 
 		std::string_view const key = keys.key(n.index);
 		tell_code_loading_variable(w, slot, key, privileged);
+		tell_qt_variable(w, slot, entry, key);
 		if (key.empty())
-			w.warn(slot.place(), cat({ slot.name(), " is ", quoted(entry), ": its key is empty" }));
+			w.warn("empty-key", slot.place(), cat({ slot.name(), " is ", quoted(entry), ": its key is empty" }));
 		else if (char const *const first = places.first(n.index, n.at))
 			again.push_back({ n.at, first, n.index });
 	}

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include <ombrel-run/check/element_problem.h>
+#include <ombrel-run/check/meant_otherwise.h>
 #include <ombrel-run/files/escape.h>
 #include <ombrel-run/check/message.h>
 #include <ombrel-run/check/near_miss.h>
@@ -49,19 +50,34 @@ namespace {
 	/* an element that is neither <arg> nor <env>, whose name is near one */
 	void check_other(Warnings &w, std::string_view name, Xml_node const &node, char const *at)
 	{
+		if (std::string_view const local = prefixed_sub_node(name); !local.empty()) {
+			w.warn("namespace-prefix", at, cat({ "<", name, "> takes no slot: the reader knows no namespaces, so its name is '",
+			                 name, "', not '", local, "'" }), cat({ "write <", local, "> without the prefix" }));
+			return;
+		}
 		char const *const meant = near_miss(name, { "arg", "env" });
 		if (!meant)
 			return;
 
 		/* <args><arg .../></args>: the elements meant are inside it */
 		if (holds_sub_node(node, meant))
-			w.warn(at, cat({ "<", name, "> takes no slot, nor do the <", meant, "> elements inside it: "
+			w.warn("element-name", at, cat({ "<", name, "> takes no slot, nor do the <", meant, "> elements inside it: "
 			                 "only direct sub-nodes of <", w.report.root, "> are read" }),
 			       cat({ "unwrap them: write each <", meant, "> directly inside <", w.report.root,
 			             "> and drop <", name, ">" }));
 		else
-			w.warn(at, cat({ "<", name, "> takes no slot: element names compare exactly" }),
+			w.warn("element-name", at, cat({ "<", name, "> takes no slot: element names compare exactly" }),
 			       cat({ "did you mean <", meant, ">?" }));
+	}
+
+	/* <arg>--fullscreen</arg>: the value written as the element's text */
+	Finding value_in_content(Xml_node const &node, std::string_view name, Node_slot const &slot)
+	{
+		Tag const &start = node.start_tag();
+		if (start.kind() != Tag::START || slot.values > 0)
+			return { };
+		char const *const from = start.next_token().start(), *const to = node.end_tag().token().start();
+		return value_as_content(name, joined(node, "key"), std::string_view(from, (size_t)(to - from)));
 	}
 
 	/* why a sub-node takes no slot, and what its attributes show */
@@ -72,16 +88,23 @@ namespace {
 			check_other(w, name, node, at);
 			return;
 		}
+		Finding const content = value_in_content(node, name, slot);
+		std::string const unread = content.what.empty() ? "" : ": " + content.what;
 		if (slot.type == Node_slot::ARG) {
-			w.warn(at, "<arg> has no 'value' attribute and takes no argv slot",
-			       hint_for(node, "value", "write <arg value=\"...\"/>"));
+			w.warn("missing-attribute", at, "<arg> has no 'value' attribute and takes no argv slot" + unread,
+			       !content.hint.empty() ? content.hint : hint_for(node, "value", "write <arg value=\"...\"/>"));
 			return;
 		}
 
-		std::string hint = slot.keys == 0 ? hint_for(node, "key", "") : "";
-		if (slot.values == 0 && hint.empty())
-			hint = hint_for(node, "value", "");
-		w.warn(at, "<env> has " + std::string(why_no_slot(slot)) + " and takes no environ slot",
+		bool const key = slot.keys > 0, value = slot.values > 0;
+		std::string hint = !key ? hint_for(node, "key", "") : "";
+		std::string const pair = key && !value ? joined(node, "key") : "";
+		if (pair.find('=') != std::string::npos)
+			hint = cat({ "split it into key and value: <env key=", quoted(pair.substr(0, pair.find('='))),
+			             " value=", quoted(pair.substr(pair.find('=') + 1)), "/>" });
+		if (!value && hint.empty())
+			hint = !content.hint.empty() ? content.hint : hint_for(node, "value", "");
+		w.warn("missing-attribute", at, "<env> has " + std::string(why_no_slot(slot)) + " and takes no environ slot" + unread,
 		       hint.empty() ? "write <env key=\"...\" value=\"...\"/>" : hint);
 	}
 
@@ -92,17 +115,18 @@ namespace {
 		switch (slot.vector()) {
 		case Node_slot::ARGV:
 			if (slot.values > 1)
-				w.warn(at, "'value' is given " + std::to_string(slot.values) + " times: the last one wins");
+				w.warn("repeated-attribute", at, "'value' is given " + std::to_string(slot.values) + " times: the last one wins");
 			return;
 		case Node_slot::ENVP:
 			if (slot.keys > 1 || slot.values > 1)
-				w.warn(at, std::string(slot.keys > 1 ? "'key'" : "'value'") + " is given "
+				w.warn("repeated-attribute", at, std::string(slot.keys > 1 ? "'key'" : "'value'") + " is given "
 				           + std::to_string(std::max(slot.keys, slot.values)) + " times: their texts are joined");
 			if (slot.keys > 1 || memchr(slot.key.start, '=', slot.key.len)) {
 				std::string const key = joined(node, "key");
 				if (key.find('=') != std::string::npos)
-					w.warn(at, "the key " + quoted(key) + " holds '=': the variable is named "
-					           + quoted(key.substr(0, key.find('='))));
+					w.warn("key-holds-equals", at, "the key " + quoted(key) + " holds '=': the variable is named "
+					           + quoted(key.substr(0, key.find('='))),
+					       "give the name alone in 'key' and the rest in 'value'");
 			}
 			return;
 		case Node_slot::NONE:
@@ -121,6 +145,10 @@ Root check_root(Warnings &w, Xml_node const &node, char const *text)
 	w.report.root    = name_of(start);
 	w.report.root_at = w.locator.at(root.at);
 	tell_before_root(w, text, root.at);
+	if (sub_node_as_root(w.report.root))
+		w.warn("sub-node-as-root", root.at, cat({ "the configuration element is this <", w.report.root, "> itself, so it is "
+		                      "no sub-node of one and takes no slot" }),
+		       cat({ "put it inside a configuration element: <config><", w.report.root, " .../></config>" }));
 	return root;
 }
 
@@ -200,7 +228,7 @@ void Sub_node_walk::check_end(Root const &root, char const *text, unsigned long 
 	unsigned long const counted = (unsigned long)Xml_node::Tags(text, len).sub_node_count;
 	report.unread = counted > visited ? counted - visited - 1 : 0;
 	Element_problem const why = element_problem(text, stop, _w.end, _w.locator);
-	_w.warn(stop, "the walk over the sub-nodes ends at <" + name_of(tag_at(stop, _w.end))
+	_w.warn("walk-ends-early", stop, "the walk over the sub-nodes ends at <" + name_of(tag_at(stop, _w.end))
 	        + ">, which is not a well-formed element (at " + place_text(_w.locator.at(why.at)) + ", "
 	        + why.message + "): the " + std::to_string(report.unread) + " element"
 	        + (report.unread == 1 ? "" : "s") + " after it " + (report.unread == 1 ? "is" : "are")

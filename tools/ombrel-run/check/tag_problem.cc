@@ -1,5 +1,8 @@
+#include <cstring>
+
 #include <xml/scan.h>
 
+#include <ombrel-run/check/look_alikes.h>
 #include <ombrel-run/files/escape.h>
 #include <ombrel-run/check/message.h>
 #include <ombrel-run/check/tag_problem.h>
@@ -30,22 +33,6 @@ namespace {
 	char const cr_hint[]    = "save the file with LF line endings";
 	char const quote_hint[] = "values need double quotes";
 
-	/* a typographic quote, which editors and word processors put in
-	 * place of '"': U+201C, U+201D, U+201E, U+2018 or U+2019 in UTF-8 */
-	bool curly_quote(char const *p, char const *end)
-	{
-		return end - p >= 3 && (unsigned char)p[0] == 0xe2 && (unsigned char)p[1] == 0x80
-		    && ((unsigned char)p[2] == 0x9c || (unsigned char)p[2] == 0x9d || (unsigned char)p[2] == 0x9e
-		        || (unsigned char)p[2] == 0x98 || (unsigned char)p[2] == 0x99);
-	}
-
-	/* the closing quote that goes with the opening one at 'p' */
-	std::string_view curly_closer(char const *p)
-	{
-		unsigned char const c = (unsigned char)p[2];
-		return c == 0x98 || c == 0x99 ? "\u2019" : "\u201d";
-	}
-
 	/* the problem at the byte 'at' that may not stand where it stands */
 	Tag_problem unexpected(char const *at, char const *end, std::string const &tag, char const *where)
 	{
@@ -74,14 +61,21 @@ namespace {
 			                     "write " + attribute + "=\"...\"" };
 
 		r = Xml_scan::skip_whitespace(r + 1, end);
-		if (r < end && *r == '\'')
-			return { r, tag, cat({ "the value of '", attribute, "' is in single quotes" }), quote_hint };
+		if (r < end && *r == '\'') {
+			char const *const close = (char const *)memchr(r + 1, '\'', (size_t)(end - r - 1));
+			bool const holds_quote = close && memchr(r + 1, '"', (size_t)(close - r - 1));
+			return { r, tag, cat({ "the value of '", attribute, "' is in single quotes" }),
+			         holds_quote ? "values need double quotes, and a value cannot contain '\"', which "
+			                       "would end it: leave it out, or pass the text in another way"
+			                     : quote_hint };
+		}
 		if (r == end || *r != '"') {
 			if (r < end && (*r == '\r' || *r == 0))
 				return unexpected(r, end, tag, "");
-			if (curly_quote(r, end))
-				return { r, tag, cat({ "the value of '", attribute, "' is in curly quotes, ",
-				                       std::string_view(r, 3), "...", curly_closer(r), ", which XML does not "
+			Look_alike const *const quote = look_alike_at(std::string_view(r, (size_t)(end - r)));
+			if (quote && quote->meant == '"')
+				return { r, tag, cat({ "the value of '", attribute, "' is in ", quote->name, ", ",
+				                       quote->bytes, "...", quote->closer, ", which XML does not "
 				                       "take for quotes" }), "values need straight double quotes \"...\"" };
 			return { r, tag, cat({ "the value of '", attribute, "' is not quoted" }), quote_hint };
 		}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <ombrel-run/check/check_report.h>
 #include <ombrel-run/check/place.h>
@@ -17,6 +18,7 @@ struct Warnings
 	char const   *end;      /* of the text */
 	Locator       locator;
 	unsigned long max;      /* warnings kept, 0: all */
+	std::vector<std::string> const *accepted = nullptr;  /* kinds that are no warnings here */
 
 	Warnings(Check_report &report, char const *text, unsigned long len, unsigned long max)
 	: report(report), end(text + len), locator(text, len), max(max) { }
@@ -41,22 +43,39 @@ struct Warnings
 	 * teller whose message costs more than the check asks first, since a
 	 * hostile text draws thousands beyond the limit
 	 */
-	bool counts_only(Place const &at)
+	bool counts_only(char const *kind, Place const &at)
 	{
+		if (is_accepted(kind)) {
+			report.accepted_warnings++;
+			return true;
+		}
 		if (!counted_only(at))
 			return false;
 		report.unlisted_warnings++;
 		return true;
 	}
 
-	void warn(Place const &at, std::string message, std::string hint = "")
+	bool is_accepted(char const *kind) const
 	{
-		Diagnostic d { Diagnostic::WARNING, at, std::move(message), std::move(hint) };
+		if (accepted)
+			for (std::string const &k : *accepted)
+				if (k == kind)
+					return true;
+		return false;
+	}
+
+	void warn(char const *kind, Place const &at, std::string message, std::string hint = "")
+	{
+		if (is_accepted(kind)) {
+			report.accepted_warnings++;
+			return;
+		}
+		Diagnostic d { Diagnostic::WARNING, at, std::move(message), std::move(hint), kind };
 		if (!max) {
 			report.diagnostics.push_back(std::move(d));
 			return;
 		}
-		if (counts_only(at))
+		if (counts_only(kind, at))
 			return;
 
 		/* kept in document order, after those at the same place */
@@ -69,16 +88,16 @@ struct Warnings
 		}
 	}
 
-	void warn(char const *at, std::string message, std::string hint = "")
+	void warn(char const *kind, char const *at, std::string message, std::string hint = "")
 	{
-		warn(locator.at(at), std::move(message), std::move(hint));
+		warn(kind, locator.at(at), std::move(message), std::move(hint));
 	}
 
 	/* a message and hint that are fixed texts, made only when kept */
-	void warn(char const *at, char const *message, char const *hint = "")
+	void warn(char const *kind, char const *at, char const *message, char const *hint = "")
 	{
 		Place const place = locator.at(at);
-		if (!counts_only(place))
-			warn(place, std::string(message), std::string(hint));
+		if (!counts_only(kind, place))
+			warn(kind, place, std::string(message), std::string(hint));
 	}
 };

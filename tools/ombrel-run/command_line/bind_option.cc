@@ -72,8 +72,9 @@ void add_bind(std::vector<Bind> &binds, Bind const &bind, std::string &error)
 		/* a bind below a bind shows on top of it; one above would hide it */
 		if (is_below(b.dst, bind.dst)) {
 			error = "destination '" + bind.dst + "' lies above the destination '" + b.dst
-			      + "' of an earlier bind: the second would hide the first (give the bind "
-			        "above first)";
+			      + "' of an earlier bind: the second would hide the first; give the bind "
+			        "above first, or, under --isolate, where binds do not nest, bind each "
+			        "directory at a place of its own";
 			return;
 		}
 	}

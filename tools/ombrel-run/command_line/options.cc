@@ -1,11 +1,13 @@
+#include <algorithm>
 #include <cstring>
 
 #include <ombrel-run/files/bubblewrap_path.h>
+#include <ombrel-run/check/warning_kinds.h>
 #include <ombrel-run/command_line/options.h>
 
 char const usage_text[] =
 	"Usage: ombrel-run [--config FILE|-] [--env KEY[=VALUE]]... [--log FILE|-] "
-	"[--bind|--ro-bind SRC:DST]... [--strict] COMPONENT\n"
+	"[--bind|--ro-bind SRC:DST]... [--strict [--accept KIND]...] COMPONENT\n"
 	"  or:  ombrel-run --isolate [--no-network] [OPTION]... COMPONENT\n"
 	"  or:  ombrel-run --check [--json] [--isolate] --config FILE|- [--env KEY[=VALUE]]... [COMPONENT]\n"
 	"  or:  ombrel-run --report-missing FILE|- [--json] [OPTION]... COMPONENT\n"
@@ -52,6 +54,9 @@ char const usage_text[] =
 	"                  with --isolate also every path it tried to reach that its\n"
 	"                  view lacks, with the bind that gives it (traced by strace)\n"
 	"  --strict        refuse a configuration that draws any warning\n"
+	"  --accept KIND   a warning of KIND (named at its end, as [-Wshell-expansion])\n"
+	"                  is none: not told, not counted, not refused by --strict;\n"
+	"                  may be given more than once, or as KIND,KIND\n"
 	"  --help          show this text and exit\n"
 	"  --version       show the version and exit\n"
 	"\n"
@@ -65,9 +70,10 @@ char const usage_text[] =
 	"mode, its directory's owner and mode, as sshd, sudo and cron check theirs);\n"
 	"--config - is the caller's own choice and always accepted. The variables that\n"
 	"make a process load code or read files they name (GCONV_PATH, TZDIR,\n"
-	"QT_PLUGIN_PATH and the others privileged programs drop) draw a warning when\n"
-	"privileged, which --strict refuses; LD_ variables draw one in every run, as\n"
-	"they never act on the component itself.\n"
+	"QT_PLUGIN_PATH and the others glibc drops for set-uid programs) draw a\n"
+	"warning when the real user lacks the launcher's rights (a set-uid or\n"
+	"file-capability start), which --strict refuses; LD_ variables draw one in\n"
+	"every run, as they never act on the component itself.\n"
 	"\n"
 	"Warnings and errors about the configuration name FILE:LINE:COLUMN, the\n"
 	"column counting bytes from 1; normal runs print the warnings on standard\n"
@@ -151,6 +157,20 @@ namespace {
 			file = value;
 	}
 
+	/* "KIND,KIND": each a kind of warning */
+	void take_kinds(std::string const &value, std::vector<std::string> &kinds, std::string &error)
+	{
+		for (size_t from = 0; error.empty() && from <= value.size(); ) {
+			size_t const end = std::min(value.find(',', from), value.size());
+			std::string const kind = value.substr(from, end - from);
+			if (!is_warning_kind(kind))
+				error = "option '--accept': '" + kind + "' is no kind of warning (each warning names "
+				        "its kind at its end, as [-Wshell-expansion])";
+			kinds.push_back(kind);
+			from = end + 1;
+		}
+	}
+
 	/* an option with a value at argv[i]: false when 'arg' is none of them */
 	bool take_valued(Options &o, int argc, char **argv, int &i, std::string &error)
 	{
@@ -170,6 +190,11 @@ namespace {
 		if (option_value("--report-missing", argc, argv, i, value, error)) {
 			if (error.empty())
 				take_file("--report-missing", value, o.report_missing, error);
+			return true;
+		}
+		if (option_value("--accept", argc, argv, i, value, error)) {
+			if (error.empty())
+				take_kinds(value, o.accept, error);
 			return true;
 		}
 		if (option_value("--env", argc, argv, i, value, error)) {

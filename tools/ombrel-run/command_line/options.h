@@ -25,6 +25,7 @@ struct Options
 	std::string       report_missing;  /* empty: no report; "-": standard error */
 	std::vector<Bind> binds;
 	std::vector<Env_option> env;       /* after the configuration's entries */
+	std::vector<std::string> accept;   /* kinds of warning that are none */
 	std::string       component;
 };
 

@@ -18,6 +18,37 @@ namespace {
 #endif
 
 	using Dynamic = ElfW(Dyn);
+	using Section = ElfW(Shdr);
+	using Symbol  = ElfW(Sym);
+
+	unsigned char const this_class = sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32;
+	unsigned char const this_order = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+
+	/* the machine's name as uname -m gives it, or its number */
+	std::string machine_name(unsigned number)
+	{
+		struct Name { unsigned number; char const *name; };
+		static Name const names[] = {
+			{ EM_386, "i386" }, { EM_X86_64, "x86_64" }, { EM_ARM, "arm" }, { EM_AARCH64, "aarch64" },
+			{ EM_RISCV, "riscv" }, { EM_PPC, "ppc" }, { EM_PPC64, "ppc64" }, { EM_S390, "s390x" },
+			{ EM_MIPS, "mips" }, { EM_SPARCV9, "sparc64" }, { EM_IA_64, "ia64" }, { 258, "loongarch" } };
+		for (Name const &n : names)
+			if (n.number == number)
+				return n.name;
+		return "the machine numbered " + std::to_string(number);
+	}
+
+	/* 'machine' with the word size and byte order of 'h' that differ from this machine's */
+	std::string described(std::string const &machine, Elf_header const &h,
+	                      unsigned char word, unsigned char order)
+	{
+		std::string more;
+		if (h.e_ident[EI_CLASS] != this_class)
+			more += word == ELFCLASS64 ? "64-bit" : "32-bit";
+		if (h.e_ident[EI_DATA] != this_order)
+			more += std::string(more.empty() ? "" : ", ") + (order == ELFDATA2MSB ? "big-endian" : "little-endian");
+		return more.empty() ? machine : machine + " (" + more + ")";
+	}
 
 	/* a virtual address of a loaded segment as a file offset */
 	bool file_offset(std::vector<Elf_segment> const &segments, ElfW(Addr) address, off_t &offset)
@@ -36,6 +67,7 @@ namespace {
 		std::vector<char>   strings { };
 		std::vector<size_t> needed { };
 		size_t              search = SIZE_MAX;
+		bool                search_is_rpath = false;
 
 		std::string at(size_t offset) const
 		{
@@ -64,6 +96,7 @@ namespace {
 			if (d.d_tag == DT_RPATH)   rpath   = d.d_un.d_val;
 		}
 		table.search = runpath != SIZE_MAX ? runpath : rpath;
+		table.search_is_rpath = runpath == SIZE_MAX && rpath != SIZE_MAX;
 		off_t strings_at;
 		return strsz > 0 && strsz <= (16u << 20) && file_offset(segments, strtab, strings_at)
 		    && read_items(fd, size, (unsigned long long)strings_at, strsz, table.strings);
@@ -80,9 +113,22 @@ bool read_elf_header(int fd, Elf_header &header)
 
 bool for_this_machine(Elf_header const &h)
 {
-	return h.e_ident[EI_CLASS] == (sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32)
-	    && h.e_ident[EI_DATA] == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB)
+	return h.e_ident[EI_CLASS] == this_class && h.e_ident[EI_DATA] == this_order
 	    && (machine == EM_NONE || h.e_machine == machine);
+}
+
+
+std::string built_for(Elf_header const &h)
+{
+	/* e_machine lies where it does in either word size, in the file's byte order */
+	unsigned const number = h.e_ident[EI_DATA] == this_order ? h.e_machine : __builtin_bswap16(h.e_machine);
+	return described(machine_name(number), h, h.e_ident[EI_CLASS], h.e_ident[EI_DATA]);
+}
+
+
+std::string this_machine(Elf_header const &h)
+{
+	return described(machine_name(machine), h, this_class, this_order);
 }
 
 
@@ -106,6 +152,7 @@ bool read_needs(int fd, off_t size, Elf_header const &h, Elf_needs &needs)
 		for (size_t at : table.needed)
 			needs.needed.push_back(table.at(at));
 		needs.search_text = table.search != SIZE_MAX ? table.at(table.search) : "";
+		needs.search_is_rpath = table.search_is_rpath;
 		std::string const &path = needs.search_text;
 		for (size_t from = 0, colon; from <= path.size() && !path.empty(); from = colon + 1) {
 			colon = std::min(path.find(':', from), path.size());
@@ -114,6 +161,39 @@ bool read_needs(int fd, off_t size, Elf_header const &h, Elf_needs &needs)
 		return true;
 	}
 	return false;
+}
+
+
+Export exported_symbol(int fd, off_t size, Elf_header const &h, char const *name)
+{
+	std::vector<Section> sections;
+	if (h.e_shentsize != sizeof(Section) || !read_items(fd, size, h.e_shoff, h.e_shnum, sections))
+		return Export::UNKNOWN;
+
+	size_t const length = strlen(name) + 1;
+	for (Section const &s : sections) {
+		if (s.sh_type != SHT_DYNSYM || s.sh_link >= sections.size() || s.sh_entsize != sizeof(Symbol))
+			continue;
+		std::vector<Symbol> symbols;
+		std::vector<char>   names;
+		Section const &strings = sections[s.sh_link];
+		if (!read_items(fd, size, s.sh_offset, s.sh_size / sizeof(Symbol), symbols)
+		 || !read_items(fd, size, strings.sh_offset, strings.sh_size, names))
+			return Export::UNKNOWN;
+
+		for (Symbol const &sym : symbols) {
+			unsigned char const bind = ELF64_ST_BIND(sym.st_info);
+			if (sym.st_name < names.size() && sym.st_shndx != SHN_UNDEF
+			 && (bind == STB_GLOBAL || bind == STB_WEAK)
+			 && ELF64_ST_VISIBILITY(sym.st_other) == STV_DEFAULT
+			 && names.size() - sym.st_name >= length
+			 && !memcmp(&names[sym.st_name], name, length))
+				return Export::DEFINED;
+		}
+		return Export::MISSING;
+	}
+	/* no section headers: the loader alone could tell */
+	return sections.empty() ? Export::UNKNOWN : Export::MISSING;
 }
 
 

@@ -34,6 +34,13 @@ bool read_elf_header(int fd, Elf_header &header);
 /* whether the header is of this machine: class, byte order and machine */
 bool for_this_machine(Elf_header const &header);
 
+/*
+ * The machine 'header' is built for, and this machine, as "aarch64" and
+ * "x86_64": each with its word size and byte order where those differ
+ */
+std::string built_for(Elf_header const &header);
+std::string this_machine(Elf_header const &header);
+
 /* the program headers, when they are all in the file */
 bool read_segments(int fd, off_t size, Elf_header const &header, std::vector<Elf_segment> &segments);
 
@@ -43,6 +50,7 @@ struct Elf_needs
 	std::vector<std::string> needed;         /* DT_NEEDED, in order */
 	std::vector<std::string> search;         /* DT_RUNPATH, or DT_RPATH, split at colons */
 	std::string              search_text;    /* ... as the file holds it */
+	bool                     search_is_rpath = false;
 };
 
 /*
@@ -50,6 +58,12 @@ struct Elf_needs
  * dynamic segment: false when it has none or it is not wholly in the file
  */
 bool read_needs(int fd, off_t size, Elf_header const &header, Elf_needs &needs);
+
+enum class Export { DEFINED, MISSING, UNKNOWN };
+
+/* whether the file's dynamic symbol table defines and exports 'name'
+ * (UNKNOWN: no section headers, or the table is not wholly in the file) */
+Export exported_symbol(int fd, off_t size, Elf_header const &header, char const *name);
 
 /* whether 'text' holds a byte below 0x20 or 0x7f, which no sane file name does */
 bool has_control_byte(std::string const &text);

@@ -48,3 +48,12 @@ std::string hex(std::string_view s)
 	}
 	return out;
 }
+
+
+std::string quoted_excerpt(std::string_view s)
+{
+	size_t const shown = 64;
+	if (s.size() <= 2 * shown)
+		return quoted(s);
+	return quoted(s.substr(0, shown)) + "... (" + std::to_string(s.size()) + " bytes)";
+}

@@ -11,6 +11,10 @@
  */
 std::string quoted(std::string_view s);
 
+/* 'quoted(s)', of a long text only its beginning, with its size: a
+ * message stays one line that can be read */
+std::string quoted_excerpt(std::string_view s);
+
 /* the same escapes without the quotes: for names in messages, such as a
  * file's, so that no byte of one can end a line or drive a terminal */
 std::string visible(std::string_view s);

@@ -31,6 +31,39 @@
 
 namespace {
 
+	/* Whether the root directory is a chroot's: not init's where init's
+	 * is to be seen, else not a mount point, or a bind of a directory */
+	bool in_a_chroot()
+	{
+		struct stat root, init_root;
+		if (stat("/", &root) != 0)
+			return false;
+		if (stat("/proc/1/root/", &init_root) == 0)
+			return root.st_dev != init_root.st_dev || root.st_ino != init_root.st_ino;
+		FILE *const mounts = fopen("/proc/self/mountinfo", "re");
+		if (!mounts)
+			return false;
+		/* fields: id, parent, device, the mount's root, its mount point, ... */
+		char line[4096], mount_root[PATH_MAX], mount_point[PATH_MAX];
+		bool root_mounted = false, whole = false;
+		while (fgets(line, sizeof(line), mounts))
+			if (sscanf(line, "%*s %*s %*s %4095s %4095s", mount_root, mount_point) == 2
+			 && !strcmp(mount_point, "/")) {
+				root_mounted = true;
+				whole = !strcmp(mount_root, "/");
+			}
+		fclose(mounts);
+		return !root_mounted || !whole;
+	}
+
+	/* in a chroot bubblewrap cannot find the descriptors it is handed */
+	std::string chroot_hint()
+	{
+		return in_a_chroot() ? "; this looks like a chroot, where bubblewrap cannot find the "
+		                       "descriptors the launcher hands it (\"Can't find source path "
+		                       "/proc/self/fd/N\"): run --isolate outside the chroot" : "";
+	}
+
 	/* descriptors bubblewrap inherits, and nothing else: each is opened
 	 * close-on-exec and let through in the child that runs bubblewrap */
 	struct Passed
@@ -363,7 +396,8 @@ namespace {
 		if (n != 1)
 			return failure("cannot make the isolated root: bubblewrap failed"
 			               + (WIFEXITED(status) ? std::string(" (see its message above)")
-			                                    : " (killed by signal " + std::to_string(WTERMSIG(status)) + ")"));
+			                                    : " (killed by signal " + std::to_string(WTERMSIG(status)) + ")")
+			               + chroot_hint());
 		if (WIFSIGNALED(status))
 			return 128 + WTERMSIG(status);
 		return WEXITSTATUS(status);

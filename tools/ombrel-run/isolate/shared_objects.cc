@@ -47,32 +47,47 @@ namespace {
 	}
 
 	/*
-	 * The path the loader's listing gives the needed library 'name', or
-	 * empty. 'name' holds no control byte and no " => ", so the line that
-	 * starts with it and " => " is its own: "\tNAME => PATH (0xADDR)". A
-	 * name with a slash is a path, listed as "\tPATH (0xADDR)".
+	 * What the loader's listing says of the needed library 'name': its
+	 * path, that it is not found, or nothing. 'name' holds no control byte
+	 * and no " => ", so the line that starts with it and " => " is its
+	 * own: "\tNAME => PATH (0xADDR)" or "\tNAME => not found". A name with
+	 * a slash is a path, listed as "\tPATH (0xADDR)" when it is found.
 	 */
-	std::string listed_path(std::string const &listing, std::string const &name)
+	enum class Listed { FOUND, NOT_FOUND, ABSENT };
+
+	Listed listed(std::string const &listing, std::string const &name, std::string &path)
 	{
 		bool const is_path = name.find('/') != std::string::npos;
 		std::string const start = "\t" + name + (is_path ? " (0x" : " => ");
+		std::string const not_found = "\t" + name + " => not found";
+		path.clear();
 		for (size_t at = 0; at < listing.size(); ) {
 			size_t const end = std::min(listing.find('\n', at), listing.size());
 			std::string const line = listing.substr(at, end - at);
 			at = end + 1;
+			if (line == not_found)
+				return Listed::NOT_FOUND;
 			if (line.compare(0, start.size(), start) != 0)
 				continue;
-			if (is_path)
-				return name[0] == '/' ? name : "";
 			std::string const rest = line.substr(start.size());
 			size_t const address = rest.rfind(" (0x");
-			return address != std::string::npos && rest[0] == '/' ? rest.substr(0, address) : "";
+			if (is_path && name[0] == '/')
+				path = name;
+			else if (!is_path && address != std::string::npos && rest[0] == '/')
+				path = rest.substr(0, address);
+			return Listed::FOUND;
 		}
-		return "";
+		return Listed::ABSENT;
 	}
 
-	/* the loader's --list output for 'file', run with an empty environment */
-	std::string loader_listing(std::string const &interpreter, std::string const &file)
+	/*
+	 * The loader's listing of what it loads for 'file', each library it
+	 * does not find too: run with only LD_TRACE_LOADED_OBJECTS in its
+	 * environment, it maps the objects and relocates none, so none of
+	 * their code runs
+	 */
+	std::string loader_listing(std::string const &interpreter, std::string const &file,
+	                           std::string const &library_path)
 	{
 		int out[2];
 		if (pipe2(out, O_CLOEXEC) != 0)
@@ -82,10 +97,13 @@ namespace {
 		posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
 		posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
-		char *const argv[] = { (char *)interpreter.c_str(), (char *)"--list", (char *)file.c_str(), nullptr };
-		char *const envp[] = { nullptr };
+		std::vector<char *> argv { (char *)interpreter.c_str() };
+		if (!library_path.empty())
+			argv.insert(argv.end(), { (char *)"--library-path", (char *)library_path.c_str() });
+		argv.insert(argv.end(), { (char *)file.c_str(), nullptr });
+		char *const envp[] = { (char *)"LD_TRACE_LOADED_OBJECTS=1", nullptr };
 		pid_t pid = -1;
-		int const spawned = posix_spawn(&pid, interpreter.c_str(), &actions, nullptr, argv, envp);
+		int const spawned = posix_spawn(&pid, interpreter.c_str(), &actions, nullptr, argv.data(), envp);
 		posix_spawn_file_actions_destroy(&actions);
 		close(out[1]);
 
@@ -129,21 +147,24 @@ std::vector<std::string> loaded_objects()
 }
 
 
-bool needed_objects(std::string const &file, std::vector<std::string> &objects, std::string &error)
+bool look_up_libraries(std::string const &file, std::string const &library_path,
+                       Library_lookup &lookup, std::string &error)
 {
-	objects.clear();
+	lookup = Library_lookup { };
 	Elf_needs first;
 	std::string const interpreter = collected().interpreter;
-	if (interpreter.empty() || !shared_object_needs(file, first))
-		return true;   /* loading the component says what is wrong with it */
-	std::string const listing = loader_listing(interpreter, file);
+	if (interpreter.empty() || !shared_object_needs(file, first)) {
+		lookup.complete = false;   /* loading the component says what is wrong with it */
+		return true;
+	}
+	std::string const listing = loader_listing(interpreter, file, library_path);
 
 	/* from the component on, each object's needed names in the listing, each name once */
 	std::vector<std::string> files { file }, names;
 	std::vector<Elf_needs> needs { first };
 	for (size_t i = 0; i < files.size(); i++) {
 		for (std::string const &name : needs[i].needed) {
-			std::string const where = "cannot isolate '" + file + "': '" + files[i] + "' needs a library";
+			std::string const where = "'" + files[i] + "' needs a library";
 			if (misleading(name) || misleading(needs[i].search_text)) {
 				error = where + " by a name or from a search path with a control byte, \" => \" or "
 				        "\" (0x\" in it, which could pass any host file for a shared object: '"
@@ -153,7 +174,16 @@ bool needed_objects(std::string const &file, std::vector<std::string> &objects, 
 			if (std::find(names.begin(), names.end(), name) != names.end())
 				continue;
 			names.push_back(name);
-			std::string const path = listed_path(listing, name);
+			std::string path;
+			Listed said = listed(listing, name, path);
+
+			/* the loader itself, which the listing names by its path alone */
+			if (said == Listed::ABSENT && name == interpreter.substr(interpreter.rfind('/') + 1))
+				said = Listed::FOUND;
+			if (said == Listed::NOT_FOUND)
+				lookup.unfound.push_back({ name, i == 0 ? file : lexically_clean(files[i]),
+				                           needs[i].search_text, needs[i].search_is_rpath });
+			lookup.complete &= said != Listed::ABSENT;
 			if (path.empty())
 				continue;   /* not found: loading the component says so */
 			Elf_needs next;
@@ -164,10 +194,21 @@ bool needed_objects(std::string const &file, std::vector<std::string> &objects, 
 			}
 			files.push_back(path);
 			needs.push_back(next);
-			objects.push_back(lexically_clean(path));
+			lookup.objects.push_back(lexically_clean(path));
 		}
 	}
 	return true;
+}
+
+
+bool needed_objects(std::string const &file, std::vector<std::string> &objects, std::string &error)
+{
+	Library_lookup lookup;
+	bool const found = look_up_libraries(file, "", lookup, error);
+	if (!found)
+		error = "cannot isolate '" + file + "': " + error;
+	objects = lookup.objects;
+	return found;
 }
 
 

@@ -67,7 +67,9 @@ namespace {
 	std::vector<Missing_bind> folded(std::map<std::string, Missing_bind> const &binds)
 	{
 		std::vector<Missing_bind> out;
-		for (auto const &[source, b] : binds) {
+		for (auto const &entry : binds) {
+			std::string const &source = entry.first;
+			Missing_bind const &b = entry.second;
 			if (only_above(b, binds))
 				continue;
 			auto outer = std::find_if(out.begin(), out.end(), [&] (Missing_bind const &o) {

@@ -9,11 +9,10 @@
 #include <platform/libc_component.h>
 
 #include <ombrel-run/start/component.h>
+#include <ombrel-run/start/component_file.h>
+#include <ombrel-run/start/component_verdict.h>
 
 namespace {
-
-	/* the mangled name of Libc::Component::construct(Libc::Env&) */
-	char const entry_symbol[] = "_ZN4Libc9Component9constructERNS_3EnvE";
 
 	bool ends_with(std::string const &s, std::string const &tail)
 	{
@@ -81,31 +80,25 @@ int load_component(std::string const &path, Component_entry &entry, std::string 
 	 * what is bound later comes from the objects loaded here. */
 	void *handle = dlopen(file.c_str(), RTLD_LAZY | RTLD_GLOBAL);
 	if (!handle) {
-		/* what is missing or a directory is said as a start says it; the
-		 * file is looked at only then, which spares a start a lookup */
+		/* the files are looked at only then, which spares a start the
+		 * lookups: what they tell is told as --check tells it */
 		char const *why = dlerror();
 		std::string const loader_error = why ? why : "'" + path + "' cannot be loaded";
-		struct stat st;
-		if (int const status = find_component(path, st, error))
+		if (int const status = component_verdict(path, error))
 			return status;
 		error = loader_error;
 		if (unbound_main(error))
 			error = main_not_exported(path) + " (the loader said: " + error + ")";
 		else if (program_not_component(error))
-			error += "; a component is a shared object, not a program: build it with "
-			         "vireon_add_component(NAME SOURCES ...) in CMake, or with "
-			         "c++ -shared -fPIC ... $(pkg-config --cflags --libs vireon)";
+			error += std::string("; ") + how_components_are_built;
 		return EXIT_NOT_LOADABLE;
 	}
 
-	entry = (Component_entry)dlsym(handle, entry_symbol);
+	entry = (Component_entry)dlsym(handle, entry_point_symbol);
 	if (!entry) {
-		error = "'" + path + "' has no entry point Libc::Component::construct(Libc::Env&): "
-		        "vireon.lib.so, which holds it, is not among the libraries it needs: a link "
-		        "with --as-needed (the default of some distributions) drops vireon.lib.so, "
-		        "which nothing in a component calls. Link vireon::vireon or use "
-		        "vireon_add_component in CMake, or give -Wl,--no-as-needed before "
-		        "-l:vireon.lib.so (as pkg-config --libs vireon does)";
+		if (int const status = component_verdict(path, error))
+			return status;
+		error = no_entry_point(path);
 		return EXIT_NOT_LOADABLE;
 	}
 	/* bound lazily, vireon.lib.so's call of main would fail only when made */

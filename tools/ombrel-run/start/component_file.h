@@ -13,3 +13,6 @@
  * it does not exist, 126 when it cannot be a component) and 'error'
  */
 int check_component_file(std::string const &path, std::string &error);
+
+/* what a message on a program given as a component ends with */
+extern char const how_components_are_built[];

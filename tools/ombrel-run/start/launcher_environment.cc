@@ -8,6 +8,22 @@ namespace {
 
 	char *block_start = nullptr, *block_end = nullptr;
 
+	std::string &library_path()
+	{
+		static std::string path;
+		return path;
+	}
+
+	/* as the loader reads it: the last entry counts, and none in a secure start */
+	void note_library_path(char **envp)
+	{
+		if (getauxval(AT_SECURE))
+			return;
+		for (char **e = envp; *e; e++)
+			if (!strncmp(*e, "LD_LIBRARY_PATH=", 16))
+				library_path() = *e + 16;
+	}
+
 	/* a block that holds every string of 'envp', and lies above it on the stack */
 	bool plausible(char **envp, char const *start, char const *end)
 	{
@@ -26,6 +42,7 @@ void note_launcher_environment(int argc, char **argv, char **envp)
 {
 	if (!envp)
 		return;
+	note_library_path(envp);
 
 	/*
 	 * The kernel writes the argument strings, the environment's and the
@@ -55,4 +72,10 @@ void wipe_launcher_environment()
 	clearenv();
 	if (block_start)
 		memset(block_start, 0, (size_t)(block_end - block_start));
+}
+
+
+std::string const &loader_library_path()
+{
+	return library_path();
 }

@@ -9,9 +9,16 @@
  * /proc/PID/environ, find anything of it.
  */
 
+#include <string>
+
 /* notes where the block lies; called first in main with main's arguments */
 void note_launcher_environment(int argc, char **argv, char **envp);
 
 /* zeroes the block and empties 'environ': after this the launcher reads
  * no variable of its own */
 void wipe_launcher_environment();
+
+/* the LD_LIBRARY_PATH the loader took at the start, which it searches
+ * whenever a library is loaded: empty when it took none, as in a start
+ * with more rights than its user's */
+std::string const &loader_library_path();

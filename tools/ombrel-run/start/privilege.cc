@@ -1,4 +1,5 @@
 #include <linux/capability.h>
+#include <sys/auxv.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -17,4 +18,10 @@ bool running_privileged()
 		if (d.effective)
 			return true;
 	return false;
+}
+
+
+bool secure_execution()
+{
+	return getauxval(AT_SECURE) != 0;
 }

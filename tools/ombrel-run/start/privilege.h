@@ -9,3 +9,12 @@
  * the variables that make a process load code)
  */
 bool running_privileged();
+
+/*
+ * True when the launcher started in secure-execution mode: set-uid,
+ * set-gid or with file capabilities, so that its real user lacks the
+ * rights it runs with. glibc drops the variables that make a process load
+ * code then, and only then; root running root's own configuration chose
+ * them itself.
+ */
+bool secure_execution();
