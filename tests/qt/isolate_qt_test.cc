@@ -1,7 +1,8 @@
 /*
- * The Qt painter under ombrel-run --isolate, with the binds the README
- * gives: the same picture as without --isolate; without Qt's plug-in
- * directory, Qt's own message that it found no platform plug-in.
+ * The Qt painter under ombrel-run --isolate, with Qt's binds given by hand
+ * rather than by --qt-view: the same picture as without --isolate;
+ * without Qt's plug-in directory, Qt's own message that it found no
+ * platform plug-in.
  */
 
 #include <QLibraryInfo>
@@ -39,7 +40,7 @@ std::string paint_config(std::string const &dir, std::string const &image, std::
 } // namespace
 
 
-TEST(Qt_isolate, the_painter_writes_the_same_picture_with_the_readmes_binds)
+TEST(Qt_isolate, the_painter_writes_the_same_picture_with_binds_given_by_hand)
 {
 	std::string why;
 	if (!isolation_available(why))
@@ -53,7 +54,7 @@ TEST(Qt_isolate, the_painter_writes_the_same_picture_with_the_readmes_binds)
 	                                     paint_config(scratch.path, plain));
 	ASSERT_EQ(p.status, 0) << p.err;
 
-	/* the README's binds: Qt's plug-ins, the fonts and their cache where the host has
+	/* binds by hand: Qt's plug-ins, the fonts and their cache where the host has
 	 * them, a place to write; fontconfig's own cache in the private /tmp */
 	std::string const plugins = plugin_directory();
 	std::vector<std::string> args = { OMBREL_RUN, "--isolate", "--ro-bind", plugins + ":" + plugins,
@@ -101,7 +102,7 @@ TEST(Qt_isolate, without_the_plugin_directory_qt_finds_no_platform)
 }
 
 
-TEST(Qt_isolate, text_is_drawn_in_the_plain_programs_font_with_the_readmes_binds_and_the_report_names_what_it_lacks)
+TEST(Qt_isolate, text_is_drawn_in_the_plain_programs_font_with_binds_given_by_hand_and_the_report_names_what_it_lacks)
 {
 	std::string why;
 	if (!traced_isolation_available(why))

@@ -37,6 +37,11 @@ char const usage_text[] =
 	"                  namespace; without capabilities, even as root. Needs\n"
 	"                  bubblewrap (" OMBREL_RUN_BWRAP "); with --check: show what it sees\n"
 	"  --no-network    with --isolate: a network namespace with loopback only\n"
+	"  --qt-view       with --isolate: add, read-only, what a Qt 6 component needs\n"
+	"                  of the Qt it links, found from that libQt6Core: Qt's plug-in\n"
+	"                  and QML directories, the libraries their plug-ins load, and\n"
+	"                  fontconfig's files and fonts, xkb data, the time zone and\n"
+	"                  the locales where the component's libraries read them\n"
 	"  --check         say what the configuration means and start nothing: each\n"
 	"                  direct sub-node with the slot it takes or why it takes none,\n"
 	"                  warnings for what is passed over in silence, argv and\n"
@@ -128,6 +133,7 @@ namespace {
 		{ "--strict",     &Options::strict },
 		{ "--isolate",    &Options::isolate },
 		{ "--no-network", &Options::no_network },
+		{ "--qt-view",    &Options::qt_view },
 	};
 
 	bool take_flag(Options &o, char const *arg)
@@ -219,6 +225,8 @@ namespace {
 			return "option '--report-missing' starts the component; '--check' starts nothing";
 		if (o.no_network && !o.isolate)
 			return "option '--no-network' needs '--isolate'";
+		if (o.qt_view && !o.isolate)
+			return "option '--qt-view' needs '--isolate'";
 		if (o.check && !o.has_config)
 			return "option '--check' needs '--config FILE'";
 		if (!o.check && o.component.empty())

@@ -19,6 +19,7 @@ struct Options
 	bool              strict   = false;  /* a warning refuses the configuration */
 	bool              isolate  = false;  /* the component sees only its binds, confined */
 	bool              no_network = false; /* with isolate: loopback only */
+	bool              qt_view  = false;  /* with isolate: what the component's Qt loads later */
 	std::string       config;          /* file, or "-" for standard input */
 	std::string       log;             /* empty or "-": standard error */
 	std::string       report_missing;  /* empty: no report; "-": standard error */

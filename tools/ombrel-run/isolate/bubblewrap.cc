@@ -3,6 +3,7 @@
  * host, once; bubblewrap is given descriptors, never a path to open again.
  */
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -24,6 +25,7 @@
 #include <ombrel-run/isolate/isolate.h>
 #include <ombrel-run/report/isolated_report.h>
 #include <ombrel-run/isolate/isolated_view.h>
+#include <ombrel-run/isolate/qt_view.h>
 #include <ombrel-run/isolate/shared_objects.h>
 #include <ombrel-run/isolate/system_call_filter.h>
 
@@ -131,6 +133,24 @@ namespace {
 			if (!known)
 				objects.push_back({ p, p, true, true });
 		}
+		return true;
+	}
+
+	/* the shared objects and the planned view: the start's, --qt-view's, the binds */
+	bool view_of(Options const &options, std::string const &component, std::vector<View_bind> &objects,
+	             std::vector<View_bind> &view, std::string &error)
+	{
+		if (!shared_objects(component, objects, error))
+			return false;
+		std::vector<Bind> binds = options.binds;
+		std::vector<std::string> added;
+		if (options.qt_view && !component.empty() && !add_qt_view(objects, binds, added, error))
+			return false;
+		if (!plan_view(binds, objects, view, error))
+			return false;
+		for (View_bind &v : view)
+			if (std::find(added.begin(), added.end(), v.dst) != added.end())
+				v.given_by = "--qt-view";
 		return true;
 	}
 
@@ -300,7 +320,7 @@ namespace {
 	{
 		std::string error;
 		std::vector<View_bind> objects, view;
-		if (!shared_objects(plan.component, objects, error) || !plan_view(options.binds, objects, view, error))
+		if (!view_of(options, plan.component, objects, view, error))
 			return failure(error);
 		for (View_bind const &v : view) {
 			int const fd = v.dst == plan.component ? plan.component_fd
@@ -408,7 +428,7 @@ bool isolated_view_lines(Options const &options, std::vector<std::string> &lines
 {
 	std::string const component = options.component.empty() ? "" : absolute(options.component);
 	std::vector<View_bind> objects, view;
-	if (!shared_objects(component, objects, error) || !plan_view(options.binds, objects, view, error))
+	if (!view_of(options, component, objects, view, error))
 		return false;
 
 	lines.clear();
@@ -416,13 +436,18 @@ bool isolated_view_lines(Options const &options, std::vector<std::string> &lines
 	for (Fixed_entry const &e : fixed_entries)
 		lines.push_back(std::string(e.path) + ": " + e.shows);
 	for (View_bind const &v : view) {
-		if (v.shared_object)
+		if (!v.given_by.empty())
+			lines.push_back(v.dst + ": read-only, " + (v.shared_object ? "a library Qt's plug-ins load"
+			                                                            : "what Qt or its libraries read")
+			                + " (" + v.given_by + ")");
+		else if (v.shared_object)
 			lines.push_back(v.dst + ": read-only, a shared object the component starts with");
 		else
 			lines.push_back(v.dst + ": '" + v.src + "' of the host, "
 			                + (v.read_only ? "read-only" : "writable"));
 	}
 	if (component.empty())
-		lines.push_back("(no COMPONENT given: the shared objects it starts with are not listed)");
+		lines.push_back(std::string("(no COMPONENT given: the shared objects it starts with")
+		                + (options.qt_view ? " and what --qt-view adds" : "") + " are not listed)");
 	return true;
 }

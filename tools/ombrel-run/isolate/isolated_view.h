@@ -42,6 +42,7 @@ struct View_bind
 	std::string dst;        /* its path in the view */
 	bool        read_only = true;
 	bool        shared_object = false;  /* one of the shared objects, not a --bind */
+	std::string given_by { };   /* the option that adds it, for --check; empty: --bind or the start */
 };
 
 /*

@@ -116,25 +116,25 @@ namespace {
 		return text;
 	}
 
-	/* the needs of the file at 'path' when it is a regular ELF shared object of this machine */
-	bool shared_object_needs(std::string const &path, Elf_needs &needs)
-	{
-		Fd const fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-		struct stat st;
-		Elf_header h;
-		if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)
-		 || !read_elf_header(fd.get(), h) || !for_this_machine(h) || h.e_type != ET_DYN)
-			return false;
-		read_needs(fd.get(), st.st_size, h, needs);  /* none: it needs nothing */
-		return true;
-	}
-
 	/* a name the listing could be misread by: a control byte ends a line, " => " and " (0x" its parts */
 	bool misleading(std::string const &name)
 	{
 		return has_control_byte(name) || name.find(" => ") != std::string::npos
 		    || name.find(" (0x") != std::string::npos;
 	}
+}
+
+
+bool shared_object_needs(std::string const &path, Elf_needs &needs)
+{
+	Fd const fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+	struct stat st;
+	Elf_header h;
+	if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)
+	 || !read_elf_header(fd.get(), h) || !for_this_machine(h) || h.e_type != ET_DYN)
+		return false;
+	read_needs(fd.get(), st.st_size, h, needs);  /* none: it needs nothing */
+	return true;
 }
 
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <ombrel-run/files/elf_file.h>
+
 /* the objects loaded into the launcher, by the paths the loader opened them by */
 std::vector<std::string> loaded_objects();
 
@@ -47,6 +49,9 @@ bool look_up_libraries(std::string const &file, std::string const &library_path,
  * the component says so.
  */
 bool needed_objects(std::string const &file, std::vector<std::string> &objects, std::string &error);
+
+/* the needs of the file at 'path' when it is a regular ELF shared object of this machine */
+bool shared_object_needs(std::string const &path, Elf_needs &needs);
 
 /* 'path' with '.' and '..' taken lexically, as in a tree without links */
 std::string lexically_clean(std::string const &path);
