@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <poll.h>
 #include <unistd.h>
 
@@ -106,7 +107,8 @@ namespace {
 	 * is loaded: --check's report and status, or a start's warnings, and
 	 * GO_ON when the component may start
 	 */
-	int check(Options const &options, std::vector<char> const &config, Check_report &report)
+	int check(Options const &options, std::vector<char> const &config,
+	          std::optional<Ombrel::Xml_node> const &node, Check_report &report)
 	{
 		report.file = options.has_config ? config_name(options) : options.component;
 		if (!options.has_config && options.env.empty())
@@ -122,7 +124,7 @@ namespace {
 		static char const no_configuration[] = "<config/>";
 		std::string const file = config_name(options);
 		report = options.has_config
-			? check_configuration(file, config.data(), config.size(), limits, from_options)
+			? check_configuration(file, config.data(), config.size(), node, limits, from_options)
 			: check_configuration(file, no_configuration, sizeof no_configuration - 1, limits,
 			                      from_options);
 
@@ -170,8 +172,8 @@ namespace {
 	}
 
 	/* the component, started in this process with what the check passed */
-	int start(Options const &options, std::vector<char> const &config, bool has_config, int log_fd,
-	          Check_report &report)
+	int start(Options const &options, std::vector<char> const &config, bool has_config,
+	          Ombrel::Xml_node const *node, int log_fd, Check_report &report)
 	{
 		if (log_fd >= 0)
 			Ombrel::Host::log_to(log_fd);
@@ -194,7 +196,8 @@ namespace {
 		if (!enter_namespace_with_binds(options.binds, error))
 			return failure(error);
 
-		Libc::Env env = has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
+		Libc::Env env = node ? Libc::Env(*node)
+		              : has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
 		note_environment_in_place();
 		int const status = run_component(entry, env, error);
 		if (!error.empty())
@@ -242,8 +245,11 @@ static int launch(int argc, char **argv)
 	std::vector<char> config;
 	if (int const status = read_configuration(options, privileged, config); status != GO_ON)
 		return status;
+	/* read once: the check and the component's start share the node */
+	std::optional<Ombrel::Xml_node> const node = options.has_config
+		? read_configuration_node(config.data(), config.size()) : std::nullopt;
 	Check_report report;
-	if (int const status = check(options, config, report); status != GO_ON)
+	if (int const status = check(options, config, node, report); status != GO_ON)
 		return status;
 
 	int log_fd = -1;
@@ -273,7 +279,9 @@ static int launch(int argc, char **argv)
 				return status;
 		return run_isolated(options, has_config ? &config : nullptr, log_fd);
 	}
-	return start(options, config, has_config, log_fd, report);
+	/* the text the node was read from reaches the component unchanged */
+	Ombrel::Xml_node const *const read = options.env.empty() && node ? &*node : nullptr;
+	return start(options, config, has_config, read, log_fd, report);
 }
 
 
