@@ -10,7 +10,11 @@ Libc::Env::Env(char const *config, unsigned long len)
 : _config(config), _config_len(len) { }
 
 
-bool Libc::Env::has_config() const { return _config != nullptr; }
+Libc::Env::Env(Ombrel::Xml_node const &config)
+: _config(nullptr), _config_len(0), _node(&config) { }
+
+
+bool Libc::Env::has_config() const { return _config != nullptr || _node != nullptr; }
 
 
 unsigned Ombrel::Host::config_hand_overs(Libc::Env const &env) { return env._hand_overs; }
@@ -18,6 +22,11 @@ unsigned Ombrel::Host::config_hand_overs(Libc::Env const &env) { return env._han
 
 void Libc::Env::call_with_config(Config_fn const &fn) const
 {
+	if (_node) {
+		_hand_overs++;
+		fn(*_node);
+		return;
+	}
 	if (!_config)
 		return;
 

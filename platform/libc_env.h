@@ -21,6 +21,7 @@ class Libc::Env
 
 		char const    *_config;
 		unsigned long  _config_len;
+		Ombrel::Xml_node const *_node = nullptr;   /* read already, by the launcher */
 		mutable unsigned _hand_overs = 0;
 
 	public:
@@ -32,6 +33,11 @@ class Libc::Env
 
 		/* environment whose configuration is the root element of the text */
 		Env(char const *config, unsigned long len);
+
+		/* environment whose configuration the launcher read already, from a
+		 * text that, like 'config' itself, outlives the environment: a start
+		 * reads its configuration once */
+		explicit Env(Ombrel::Xml_node const &config);
 
 		Env(Env const &) = delete;
 		Env &operator = (Env const &) = delete;

@@ -450,7 +450,8 @@ namespace Ombrel::Xml_scan {
 	/* a NUL-terminated query (null counts as empty) equals a name token
 	 * when both have the same length and bytes, case-sensitive */
 	template <typename TOKEN>
-	bool query_is(char const *query, TOKEN const &name)
+	__attribute__((always_inline))  /* a query is nearly always a literal: its length folds */
+	inline bool query_is(char const *query, TOKEN const &name)
 	{
 		unsigned long const n = query ? strlen(query) : 0;
 		return n == name.len() && (n == 0 || !memcmp(query, name.start(), n));

@@ -79,6 +79,32 @@ TEST_P(Build, vectors_in_one_block_in_document_order)
 	EXPECT_EQ(b.envp[c.envs.size()], nullptr);
 }
 
+/* the launcher reads a configuration once and hands the node on */
+TEST_P(Build, a_node_read_already_gives_the_same_vectors_handed_over_once)
+{
+	Build_case const &c = GetParam();
+	Built_vectors const from_text(c.text.c_str());
+	Ombrel::Xml_node const node(c.text.data(), c.text.size());
+	Libc::Env env(node);
+	EXPECT_TRUE(env.has_config());
+
+	int argc = 0;
+	char **argv = nullptr, **envp = nullptr;
+	populate_args_and_env(env, argc, argv, envp);
+	EXPECT_EQ(Ombrel::Host::config_hand_overs(env), 1u);
+	Strings args, envs;
+	for (int i = 0; i < argc; i++)
+		args.push_back(argv[i]);
+	for (char **e = envp; *e; e++)
+		envs.push_back(*e);
+	EXPECT_EQ(args, from_text.args);
+	EXPECT_EQ(envs, from_text.envs);
+
+	for (char **a = argv; *a; a++) free(*a);
+	for (char **e = envp; *e; e++) free(*e);
+	free(argv);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, Build, testing::ValuesIn(build_cases));
 
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <poll.h>
 #include <unistd.h>
 
@@ -104,9 +105,11 @@ namespace {
 	/*
 	 * What the configuration and the --env entries mean, before anything
 	 * is loaded: --check's report and status, or a start's warnings, and
-	 * GO_ON when the component may start
+	 * GO_ON when the component may start. 'node' is the configuration's,
+	 * read once for the check and the start.
 	 */
-	int check(Options const &options, std::vector<char> const &config, Check_report &report)
+	int check(Options const &options, std::vector<char> const &config,
+	          std::optional<Ombrel::Xml_node> &node, Check_report &report)
 	{
 		report.file = options.has_config ? config_name(options) : options.component;
 		if (!options.has_config && options.env.empty())
@@ -121,8 +124,10 @@ namespace {
 			from_options.push_back(o.entry());
 		static char const no_configuration[] = "<config/>";
 		std::string const file = config_name(options);
+		if (options.has_config)
+			node = read_configuration_node(config.data(), config.size());
 		report = options.has_config
-			? check_configuration(file, config.data(), config.size(), limits, from_options)
+			? check_configuration(file, config.data(), config.size(), node, limits, from_options)
 			: check_configuration(file, no_configuration, sizeof no_configuration - 1, limits,
 			                      from_options);
 
@@ -169,9 +174,20 @@ namespace {
 		return GO_ON;
 	}
 
+	/* the file --log names, in 'log_fd' (else -1: the log goes to standard error) */
+	int open_log_file(Options const &options, int &log_fd)
+	{
+		if (options.log.empty() || options.log == "-")
+			return GO_ON;
+		log_fd = open(options.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+		if (log_fd < 0)
+			return failure("cannot open log file '" + options.log + "': " + strerror(errno));
+		return GO_ON;
+	}
+
 	/* the component, started in this process with what the check passed */
-	int start(Options const &options, std::vector<char> const &config, bool has_config, int log_fd,
-	          Check_report &report)
+	int start(Options const &options, std::vector<char> const &config, bool has_config,
+	          std::optional<Ombrel::Xml_node> const &node, int log_fd, Check_report &report)
 	{
 		if (log_fd >= 0)
 			Ombrel::Host::log_to(log_fd);
@@ -194,7 +210,9 @@ namespace {
 		if (!enter_namespace_with_binds(options.binds, error))
 			return failure(error);
 
-		Libc::Env env = has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
+		/* the node the check read, where --env left its text as it was */
+		Libc::Env env = node && options.env.empty() ? Libc::Env(*node)
+		              : has_config ? Libc::Env(config.data(), config.size()) : Libc::Env();
 		note_environment_in_place();
 		int const status = run_component(entry, env, error);
 		if (!error.empty())
@@ -242,16 +260,14 @@ static int launch(int argc, char **argv)
 	std::vector<char> config;
 	if (int const status = read_configuration(options, privileged, config); status != GO_ON)
 		return status;
+	std::optional<Ombrel::Xml_node> node;
 	Check_report report;
-	if (int const status = check(options, config, report); status != GO_ON)
+	if (int const status = check(options, config, node, report); status != GO_ON)
 		return status;
 
 	int log_fd = -1;
-	if (!options.log.empty() && options.log != "-") {
-		log_fd = open(options.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-		if (log_fd < 0)
-			return failure("cannot open log file '" + options.log + "': " + strerror(errno));
-	}
+	if (int const status = open_log_file(options, log_fd); status != GO_ON)
+		return status;
 
 	if (!options.report_missing.empty()
 	 && !open_missing_report(options.report_missing, options.json, error))
@@ -273,7 +289,7 @@ static int launch(int argc, char **argv)
 				return status;
 		return run_isolated(options, has_config ? &config : nullptr, log_fd);
 	}
-	return start(options, config, has_config, log_fd, report);
+	return start(options, config, has_config, node, log_fd, report);
 }
 
 

@@ -35,12 +35,12 @@ namespace {
 }
 
 
-Builder_result run_builder(char const *text, unsigned long len)
+Builder_result run_builder(Ombrel::Xml_node const &config)
 {
 	Caught_log caught;
 	Ombrel::Host::log_to(&caught);
 
-	Libc::Env env(text, len);
+	Libc::Env env(config);
 	int    argc = 0;
 	char **argv = nullptr;
 	char **envp = nullptr;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <xml/xml_node.h>
+
 #include <ombrel-run/check/c_string_list.h>
 
 struct Builder_result
@@ -23,4 +25,4 @@ struct Builder_result
  * afterwards. Like the component, the check stops the process when memory
  * runs out while the vectors are built.
  */
-Builder_result run_builder(char const *text, unsigned long len);
+Builder_result run_builder(Ombrel::Xml_node const &config);

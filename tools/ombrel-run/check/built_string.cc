@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <string_view>
 
 #include <ombrel-run/check/built_string.h>
@@ -122,20 +123,24 @@ bool draws_no_warning(std::string_view entry)
 	 * '&', '$', '~', '%', a single quote, a backslash, none outside
 	 * ASCII; but a space inside a value, as many values hold, which draws
 	 * nothing unless an option and its value may share an argument */
-	static constexpr auto quiet = [] {
-		std::array<bool, 256> q { };
+	enum : uint8_t { LOUD = 0, QUIET = 1, SPACE = QUIET | 2 };
+	static constexpr auto kind = [] {
+		std::array<uint8_t, 256> k { };
 		for (int c = '!'; c <= '~'; c++)
-			q[c] = c != '&' && c != '$' && c != '~' && c != '%' && c != '\'' && c != '\\';
-		return q;
+			k[c] = c != '&' && c != '$' && c != '~' && c != '%' && c != '\'' && c != '\\' ? QUIET : LOUD;
+		k[' '] = SPACE;
+		return k;
 	}();
 
-	bool spaces = false;
+	/* every byte looked at, without a branch a byte: nearly all are quiet */
+	uint8_t all = QUIET, any = 0;
 	for (char const c : entry) {
-		if (!quiet[(unsigned char)c] && c != ' ')
-			return false;
-		spaces |= c == ' ';
+		all &= kind[(unsigned char)c];
+		any |= kind[(unsigned char)c];
 	}
-	if (!spaces)
+	if (!(all & QUIET))
+		return false;
+	if (!(any & 2))
 		return true;
 
 	/* read as an argument or as an environment entry: a space neither in a

@@ -23,10 +23,10 @@ namespace {
 	}
 
 	/* what main and the log receive, from the builder itself, and the entries of the options */
-	void take_built(Check_report &report, char const *text, unsigned long len,
+	void take_built(Check_report &report, Xml_node const &node,
 	                std::vector<std::string> const &from_options)
 	{
-		Builder_result built = run_builder(text, len);
+		Builder_result built = run_builder(node);
 		report.argv         = std::move(built.argv);
 		report.environ      = std::move(built.environ);
 		report.log          = std::move(built.log);
@@ -57,8 +57,28 @@ namespace {
 }
 
 
+std::optional<Xml_node> read_configuration_node(char const *text, unsigned long len)
+{
+	std::optional<Xml_node> node;
+	if (len < Xml_node::Token::MAX_TEXT_LEN) {
+		try { node.emplace(text, len); }
+		catch (Xml_attribute::Invalid_syntax) { }
+	}
+	return node;
+}
+
+
 Check_report check_configuration(std::string const &file, char const *text,
                                  unsigned long len, Check_limits const &limits,
+                                 std::vector<std::string> const &from_options)
+{
+	return check_configuration(file, text, len, read_configuration_node(text, len), limits,
+	                           from_options);
+}
+
+
+Check_report check_configuration(std::string const &file, char const *text, unsigned long len,
+                                 std::optional<Xml_node> const &node, Check_limits const &limits,
                                  std::vector<std::string> const &from_options)
 {
 	Check_report report;
@@ -66,12 +86,6 @@ Check_report check_configuration(std::string const &file, char const *text,
 	Warnings w(report, text, len, limits.max_warnings);
 	w.accepted = &limits.accepted;
 
-	/* the configuration node as the environment hands it over */
-	std::optional<Xml_node> node;
-	if (len < Xml_node::Token::MAX_TEXT_LEN) {
-		try { node.emplace(text, len); }
-		catch (Xml_attribute::Invalid_syntax) { }
-	}
 	if (!node) {
 		check_malformed(report, w, text, len);
 		return report;
@@ -84,7 +98,7 @@ Check_report check_configuration(std::string const &file, char const *text,
 	tell_after_root(w, report.root, root.end());
 
 	size_t const walked = report.diagnostics.size();
-	take_built(report, text, len, from_options);
+	take_built(report, *node, from_options);
 	check_strings(w, walk.nodes, report.argv, report.environ, report.environ_from_options,
 	              text, len, limits.privileged);
 	if (limits.list_sub_nodes)

@@ -9,8 +9,11 @@
  * passes over in silence is walked here and named, with its place.
  */
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <xml/xml_node.h>
 
 #include <ombrel-run/check/check_report.h>
 
@@ -37,3 +40,14 @@ struct Check_limits
 Check_report check_configuration(std::string const &file, char const *text,
                                  unsigned long len, Check_limits const &limits = { },
                                  std::vector<std::string> const &from_options = { });
+
+/* the configuration node of 'text' as the environment hands it over, none
+ * where the reader refuses the text */
+std::optional<Ombrel::Xml_node> read_configuration_node(char const *text, unsigned long len);
+
+/* the same check, on the node of 'text' read already by 'read_configuration_node':
+ * a start reads its configuration once, for the check and for the component */
+Check_report check_configuration(std::string const &file, char const *text, unsigned long len,
+                                 std::optional<Ombrel::Xml_node> const &node,
+                                 Check_limits const &limits,
+                                 std::vector<std::string> const &from_options);

@@ -57,13 +57,12 @@ class Key_places
 		: _entries(entries), _text(text), _slots(_capacity(entries.size())), _mask(_slots.size() - 1) { }
 
 		/*
-		 * The key of entry 'index', set by the sub-node at 'at': the
+		 * 'key', that of entry 'index', set by the sub-node at 'at': the
 		 * sub-node that set it first, or null if it is new, in which case
 		 * 'at' becomes that one
 		 */
-		char const *first(size_t index, char const *at)
+		char const *first(size_t index, std::string_view key, char const *at)
 		{
-			std::string_view const key = _entries.key(index);
 			for (size_t i = _hash(key) & _mask; ; i = (i + 1) & _mask) {
 				Slot &s = _slots[i];
 				if (s.entry == 0) {

@@ -17,7 +17,11 @@ namespace {
 
 		size_t size() const { return list.size(); }
 
-		std::string_view key(size_t i) const { return list[i].substr(0, list[i].find('=')); }
+		std::string_view key(size_t i) const
+		{
+			std::string_view const entry = list[i];
+			return entry.substr(0, entry.find('='));
+		}
 	};
 
 	/* an environment key set again by the sub-node at 'at', first by the one at 'first' */
@@ -159,7 +163,7 @@ void check_strings(Warnings &w, Sub_node_list const &nodes, C_string_list const 
 		tell_qt_variable(w, slot, entry, key);
 		if (key.empty())
 			w.warn("empty-key", slot.place(), cat({ slot.name(), " is ", quoted(entry), ": its key is empty" }));
-		else if (char const *const first = places.first(n.index, n.at))
+		else if (char const *const first = places.first(n.index, key, n.at))
 			again.push_back({ n.at, first, n.index });
 	}
 	tell_keys_set_again(w, again, keys, text, len);

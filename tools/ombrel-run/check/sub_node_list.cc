@@ -27,9 +27,6 @@ char const *why_no_slot(Node_slot const &slot)
 }
 
 
-namespace { enum : uint8_t { TYPE = 3, KEY = 4, VALUE = 8 }; }
-
-
 Sub_node_list::Sub_node_list(char const *text, unsigned long len)
 : _text(text), _len(len)
 {
@@ -48,21 +45,7 @@ void Sub_node_list::add(char const *at, Node_slot const &slot)
 {
 	/* a text is shorter than 4 GiB */
 	_offsets.push_back((uint32_t)(at - _text));
-	_shapes.push_back((uint8_t)(slot.type | (slot.keys ? KEY : 0) | (slot.values ? VALUE : 0)));
-}
-
-
-Sub_node_list::Slotted Sub_node_list::Walk::next()
-{
-	uint8_t const shape = _list._shapes[_next];
-	Node_slot slot;
-	slot.type   = (Node_slot::Type)(shape & TYPE);
-	slot.keys   = (shape & KEY)   ? 1 : 0;
-	slot.values = (shape & VALUE) ? 1 : 0;
-	Node_slot::Vector const vector = slot.vector();
-	unsigned long const index = vector == Node_slot::ARGV ? _args++
-	                          : vector == Node_slot::ENVP ? _envs++ : 0;
-	return { _list._text + _list._offsets[_next++], slot, vector, index };
+	_shapes.push_back((uint8_t)(slot.type | (slot.keys ? SHAPE_KEY : 0) | (slot.values ? SHAPE_VALUE : 0)));
 }
 
 

@@ -52,7 +52,19 @@ class Sub_node_list
 
 				bool done() const { return _next >= _list.size(); }
 
-				Slotted next();
+				/* inline: the checks of every string call it */
+				Slotted next()
+				{
+					uint8_t const shape = _list._shapes[_next];
+					Node_slot slot;
+					slot.type   = (Node_slot::Type)(shape & SHAPE_TYPE);
+					slot.keys   = (shape & SHAPE_KEY)   ? 1 : 0;
+					slot.values = (shape & SHAPE_VALUE) ? 1 : 0;
+					Node_slot::Vector const vector = slot.vector();
+					unsigned long const index = vector == Node_slot::ARGV ? _args++
+					                          : vector == Node_slot::ENVP ? _envs++ : 0;
+					return { _list._text + _list._offsets[_next++], slot, vector, index };
+				}
 
 				/* the whole sub-node 'next' gave, placed at 'at', with its
 				 * share of 'log', the builder's lines in the order written */
@@ -60,6 +72,9 @@ class Sub_node_list
 		};
 
 	private:
+
+		/* a sub-node's shape: its slot's type, and whether a key and a value are given */
+		enum : uint8_t { SHAPE_TYPE = 3, SHAPE_KEY = 4, SHAPE_VALUE = 8 };
 
 		char const   *_text = nullptr;
 		unsigned long _len  = 0;
