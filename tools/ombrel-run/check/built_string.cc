@@ -2,7 +2,12 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <ombrel-run/check/built_string.h>
 #include <ombrel-run/check/command_line_habits.h>
@@ -117,39 +122,96 @@ void tell_program_name(Warnings &w, String_slot const &slot, std::string_view va
 }
 
 
+namespace {
+
+#if defined(__SSE2__)
+	/* whether none of the 16 bytes of 'v' is one 'draws_no_warning' looks
+	 * at twice: all are printable ASCII but '&', '$', '~', '%', a single
+	 * quote, a backslash and the space */
+	inline __attribute__((always_inline)) bool quiet_16(__m128i v)
+	{
+		/* signed: the bytes outside ASCII are below '!'; above '}' are '~' and DEL */
+		__m128i const outside = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8('!')), _mm_cmpgt_epi8(v, _mm_set1_epi8('}')));
+		/* '$', '%', '&' and the single quote are 0x24 to 0x27 */
+		__m128i const loud = _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8((char)0xfc)), _mm_set1_epi8('$')),
+		                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+		return !_mm_movemask_epi8(_mm_or_si128(outside, loud));
+	}
+
+	uint64_t word_at(char const *p)
+	{
+		uint64_t w;
+		memcpy(&w, p, sizeof(w));
+		return w;
+	}
+
+	/*
+	 * Whether 'entry' is all quiet bytes, 16 at a time, the last 16 (or
+	 * two words of a shorter entry) overlapping those before, the last
+	 * two blocks tested without a loop: true only
+	 * where the table below finds the same. False leaves it to the table.
+	 */
+	bool quiet_at_a_glance(std::string_view entry)
+	{
+		char const *const p = entry.data();
+		size_t const n = entry.size();
+		if (n < 8)
+			return false;
+		if (n < 16)
+			return quiet_16(_mm_set_epi64x((long long)word_at(p + n - 8), (long long)word_at(p)));
+		size_t i = 0;
+		for (; i + 32 < n; i += 16)
+			if (!quiet_16(_mm_loadu_si128((__m128i const *)(p + i))))
+				return false;
+		__m128i const first = _mm_loadu_si128((__m128i const *)(p + i));
+		__m128i const last  = _mm_loadu_si128((__m128i const *)(p + n - 16));
+		return quiet_16(first) && quiet_16(last);
+	}
+#else
+	bool quiet_at_a_glance(std::string_view) { return false; }
+#endif
+
+	/* the meaning, and where the glance is not sure */
+	__attribute__((noinline)) bool draws_no_warning_by_table(std::string_view entry)
+	{
+		/* none of the bytes the checks look for: whitespace and control codes,
+		 * '&', '$', '~', '%', a single quote, a backslash, none outside
+		 * ASCII; but a space inside a value, as many values hold, which draws
+		 * nothing unless an option and its value may share an argument */
+		enum : uint8_t { LOUD = 0, QUIET = 1, SPACE = QUIET | 2 };
+		static constexpr auto kind = [] {
+			std::array<uint8_t, 256> k { };
+			for (int c = '!'; c <= '~'; c++)
+				k[c] = c != '&' && c != '$' && c != '~' && c != '%' && c != '\'' && c != '\\' ? QUIET : LOUD;
+			k[' '] = SPACE;
+			return k;
+		}();
+
+		/* every byte looked at, without a branch a byte: nearly all are quiet */
+		uint8_t all = QUIET, any = 0;
+		for (char const c : entry) {
+			all &= kind[(unsigned char)c];
+			any |= kind[(unsigned char)c];
+		}
+		if (!(all & QUIET))
+			return false;
+		if (!(any & 2))
+			return true;
+
+		/* read as an argument or as an environment entry: a space neither in a
+		 * key nor at a value's ends */
+		size_t const equals = entry.find('=');
+		return entry.front() != ' ' && entry.front() != '-' && entry.back() != ' '
+		    && (equals == std::string_view::npos
+		        || (entry.substr(0, equals).find(' ') == std::string_view::npos
+		            && equals + 1 < entry.size() && entry[equals + 1] != ' '));
+	}
+}
+
+
 bool draws_no_warning(std::string_view entry)
 {
-	/* none of the bytes the checks look for: whitespace and control codes,
-	 * '&', '$', '~', '%', a single quote, a backslash, none outside
-	 * ASCII; but a space inside a value, as many values hold, which draws
-	 * nothing unless an option and its value may share an argument */
-	enum : uint8_t { LOUD = 0, QUIET = 1, SPACE = QUIET | 2 };
-	static constexpr auto kind = [] {
-		std::array<uint8_t, 256> k { };
-		for (int c = '!'; c <= '~'; c++)
-			k[c] = c != '&' && c != '$' && c != '~' && c != '%' && c != '\'' && c != '\\' ? QUIET : LOUD;
-		k[' '] = SPACE;
-		return k;
-	}();
-
-	/* every byte looked at, without a branch a byte: nearly all are quiet */
-	uint8_t all = QUIET, any = 0;
-	for (char const c : entry) {
-		all &= kind[(unsigned char)c];
-		any |= kind[(unsigned char)c];
-	}
-	if (!(all & QUIET))
-		return false;
-	if (!(any & 2))
-		return true;
-
-	/* read as an argument or as an environment entry: a space neither in a
-	 * key nor at a value's ends */
-	size_t const equals = entry.find('=');
-	return entry.front() != ' ' && entry.front() != '-' && entry.back() != ' '
-	    && (equals == std::string_view::npos
-	        || (entry.substr(0, equals).find(' ') == std::string_view::npos
-	            && equals + 1 < entry.size() && entry[equals + 1] != ' '));
+	return quiet_at_a_glance(entry) || draws_no_warning_by_table(entry);
 }
 
 

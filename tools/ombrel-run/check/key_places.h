@@ -11,6 +11,7 @@
  */
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -30,14 +31,24 @@ class Key_places
 		std::vector<Slot> _slots;
 		size_t            _mask;
 
-		/* FNV-1a, written here: keys are short, and a call into the
-		 * library's hash costs more than hashing them */
+		/* eight bytes a step, each step multiplied and folded, written
+		 * here: keys are short, and a call into the library's hash costs
+		 * more than hashing them */
 		static size_t _hash(std::string_view key)
 		{
-			uint64_t h = 0xcbf29ce484222325u;
-			for (char const c : key)
-				h = (h ^ (unsigned char)c) * 0x100000001b3u;
-			return (size_t)(h ^ h >> 32);
+			uint64_t h = 0x9e3779b97f4a7c15u ^ key.size();
+			auto const mix = [&h] (uint64_t w) { h = (h ^ w) * 0xff51afd7ed558ccdu; h ^= h >> 32; };
+			size_t i = 0;
+			for (; i + 8 <= key.size(); i += 8) {
+				uint64_t w;
+				memcpy(&w, key.data() + i, sizeof(w));
+				mix(w);
+			}
+			uint64_t rest = 0;
+			for (; i < key.size(); i++)
+				rest = rest << 8 | (unsigned char)key[i];
+			mix(rest);
+			return (size_t)h;
 		}
 
 		static size_t _capacity(size_t entries)

@@ -1,3 +1,5 @@
+#include <array>
+
 #include <ombrel-run/files/escape.h>
 #include <ombrel-run/check/loader_variables.h>
 #include <ombrel-run/check/message.h>
@@ -13,8 +15,18 @@ namespace {
 		"QML2_IMPORT_PATH", "QML_IMPORT_PATH",
 	};
 
+	/* the first letters of those names: nearly every key is told apart by its first */
+	constexpr auto first_letters = [] {
+		std::array<bool, 256> first { };
+		for (std::string_view name : choosing_code)
+			first[(unsigned char)name[0]] = true;
+		return first;
+	}();
+
 	bool chooses_code(std::string_view key)
 	{
+		if (key.empty() || !first_letters[(unsigned char)key[0]])
+			return false;
 		for (std::string_view name : choosing_code)
 			if (key == name)
 				return true;

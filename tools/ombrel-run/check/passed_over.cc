@@ -171,11 +171,8 @@ Between_sub_nodes::Between_sub_nodes(Warnings &c, std::string const &root)
 : _c(c), _root(root) { }
 
 
-void Between_sub_nodes::text(char const *from, char const *to)
+void Between_sub_nodes::_tell_text(char const *at, char const *to)
 {
-	char const *const at = _teller.text(from, to);
-	if (!at)
-		return;
 	bool const element_follows = to + 1 < _c.end && *to == '<'
 	                          && Ombrel::Xml_char::identifier_start((unsigned char)to[1]);
 	Finding const meant = comment_attempt(std::string_view(at, (size_t)(to - at)), element_follows);

@@ -31,11 +31,19 @@ class Between_sub_nodes : public Ombrel::Xml_scan::No_tag_observer
 		Text_teller        _teller { };
 		bool               _reached_tag = false;
 
+		void _tell_text(char const *at, char const *to);
+
 	public:
 
 		Between_sub_nodes(Warnings &c, std::string const &root);
 
-		void text(char const *from, char const *to);
+		/* in the walk's loop: nearly every stretch is whitespace alone */
+		void text(char const *from, char const *to)
+		{
+			if (char const *const at = _teller.text(from, to))
+				_tell_text(at, to);
+		}
+
 		void unclosed_comment(char const *at);
 		void not_a_tag(char const *at);
 		void name(char const *, unsigned long) { _reached_tag = true; }

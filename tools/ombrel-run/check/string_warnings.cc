@@ -17,11 +17,9 @@ namespace {
 
 		size_t size() const { return list.size(); }
 
-		std::string_view key(size_t i) const
-		{
-			std::string_view const entry = list[i];
-			return entry.substr(0, entry.find('='));
-		}
+		static std::string_view key_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+		std::string_view key(size_t i) const { return key_of(list[i]); }
 	};
 
 	/* an environment key set again by the sub-node at 'at', first by the one at 'first' */
@@ -97,7 +95,7 @@ namespace {
 		Keys const keys { environ };
 		for (size_t i = configured; i < environ.size(); i++) {
 			String_slot const slot { Node_slot::ENVP, i, nullptr, locator, true };
-			std::string_view const entry = environ[i], key = keys.key(i);
+			std::string_view const entry = environ[i], key = Keys::key_of(entry);
 			if (!draws_no_warning(entry))
 				tell_built_string(w, slot, entry, true, not_utf8);
 			tell_code_loading_variable(w, slot, key, false);
@@ -158,7 +156,7 @@ void check_strings(Warnings &w, Sub_node_list const &nodes, C_string_list const 
 		if (arg)
 			continue;
 
-		std::string_view const key = keys.key(n.index);
+		std::string_view const key = Keys::key_of(entry);
 		tell_code_loading_variable(w, slot, key, privileged);
 		tell_qt_variable(w, slot, entry, key);
 		if (key.empty())

@@ -41,12 +41,6 @@ Sub_node_list::Sub_node_list(char const *text, unsigned long len)
 }
 
 
-void Sub_node_list::add(char const *at, Node_slot const &slot)
-{
-	/* a text is shorter than 4 GiB */
-	_offsets.push_back((uint32_t)(at - _text));
-	_shapes.push_back((uint8_t)(slot.type | (slot.keys ? SHAPE_KEY : 0) | (slot.values ? SHAPE_VALUE : 0)));
-}
 
 
 Sub_node Sub_node_list::Walk::node(Slotted const &s, Place at, std::vector<std::string> const &log)

@@ -90,7 +90,13 @@ class Sub_node_list
 		/* for the sub-nodes of 'text', which outlives the list */
 		Sub_node_list(char const *text, unsigned long len);
 
-		void add(char const *at, Node_slot const &slot);
+		/* in the walk's loop, once a sub-node */
+		void add(char const *at, Node_slot const &slot)
+		{
+			/* a text is shorter than 4 GiB */
+			_offsets.push_back((uint32_t)(at - _text));
+			_shapes.push_back((uint8_t)(slot.type | (slot.keys ? SHAPE_KEY : 0) | (slot.values ? SHAPE_VALUE : 0)));
+		}
 
 		size_t size()  const { return _offsets.size(); }
 		bool   empty() const { return _offsets.empty(); }

@@ -3,6 +3,7 @@
 /* Text passed over between markup, told once per stretch */
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 /*
@@ -12,8 +13,10 @@
  */
 inline char const *first_text(char const *from, char const *to)
 {
+	/* the four as bits of a word, tested with one shift a byte */
+	constexpr uint64_t white = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r';
 	for (char const *p = from; p < to; p++)
-		if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r')
+		if ((unsigned char)*p > ' ' || !(white >> (unsigned char)*p & 1))
 			return p;
 	return nullptr;
 }
