@@ -26,7 +26,7 @@
 #include <ombrel-run/report/isolated_report.h>
 #include <ombrel-run/isolate/isolated_view.h>
 #include <ombrel-run/isolate/qt_view.h>
-#include <ombrel-run/isolate/shared_objects.h>
+#include <ombrel-run/start/shared_objects.h>
 #include <ombrel-run/isolate/system_call_filter.h>
 
 namespace {

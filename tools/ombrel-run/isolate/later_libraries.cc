@@ -6,7 +6,7 @@
 #include <ombrel-run/files/elf_file.h>
 #include <ombrel-run/files/paths.h>
 #include <ombrel-run/isolate/later_libraries.h>
-#include <ombrel-run/isolate/shared_objects.h>
+#include <ombrel-run/start/shared_objects.h>
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <ombrel-run/files/mapped_file.h>
 #include <ombrel-run/files/paths.h>
 #include <ombrel-run/isolate/qt_installation.h>
-#include <ombrel-run/isolate/shared_objects.h>
+#include <ombrel-run/start/shared_objects.h>
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <ombrel-run/isolate/isolated_view.h>
 #include <ombrel-run/isolate/qt_installation.h>
 #include <ombrel-run/isolate/qt_view.h>
-#include <ombrel-run/isolate/shared_objects.h>
+#include <ombrel-run/start/shared_objects.h>
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 
 #include <ombrel-run/files/fd.h>
 #include <ombrel-run/files/paths.h>
-#include <ombrel-run/isolate/shared_objects.h>
+#include <ombrel-run/start/shared_objects.h>
 #include <ombrel-run/start/component_qt.h>
 
 namespace {

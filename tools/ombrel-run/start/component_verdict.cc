@@ -6,7 +6,7 @@
 #include <ombrel-run/files/escape.h>
 #include <ombrel-run/files/elf_file.h>
 #include <ombrel-run/files/fd.h>
-#include <ombrel-run/isolate/shared_objects.h>
+#include <ombrel-run/start/shared_objects.h>
 #include <ombrel-run/start/component.h>
 #include <ombrel-run/start/component_file.h>
 #include <ombrel-run/start/component_verdict.h>

@@ -13,7 +13,7 @@
 #include <ombrel-run/files/elf_file.h>
 #include <ombrel-run/files/fd.h>
 #include <ombrel-run/files/read_all.h>
-#include <ombrel-run/isolate/shared_objects.h>
+#include <ombrel-run/start/shared_objects.h>
 
 namespace {
 
