@@ -26,6 +26,8 @@
  *   perf-event        opens a count of its own user-space CPU time
  *   abstract:NAME     connects to the abstract Unix socket NAME
  *   cwd               the working directory
+ *   mount-flags:PATH  the flags of the mount PATH is on: ro, nosuid and
+ *                     nodev, those it has, or "rw" for none of them
  *   sleep:SECONDS     says "sleeping" at once, then sleeps
  *   constructor       what a static constructor of it found at "/": the
  *                     sorted names, as list:/ gives them
@@ -55,6 +57,7 @@
 #include <sys/un.h>
 #include <cstddef>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -292,6 +295,19 @@ namespace {
 		return result;
 	}
 
+	std::string mount_flags(std::string const &path)
+	{
+		struct statvfs fs;
+		if (statvfs(path.c_str(), &fs) != 0)
+			return error_name();
+		std::string flags;
+		for (auto [flag, name] : { std::pair { ST_RDONLY, "ro" }, { ST_NOSUID, "nosuid" },
+		                           { ST_NODEV, "nodev" } })
+			if (fs.f_flag & flag)
+				flags += (flags.empty() ? "" : " ") + std::string(name);
+		return flags.empty() ? "rw" : flags;
+	}
+
 	std::string working_directory()
 	{
 		char cwd[PATH_MAX];
@@ -355,6 +371,7 @@ int main(int argc, char **argv)
 		else if (what == "perf-event") result = perf_event();
 		else if (what == "abstract")   result = abstract_connected(on);
 		else if (what == "cwd")        result = working_directory();
+		else if (what == "mount-flags") result = mount_flags(on);
 		else if (what == "constructor") result = at_construction.root;
 		else if (what == "sleep") {
 			printf("%s = sleeping\n", arg.c_str());

@@ -75,6 +75,28 @@ namespace {
 }
 
 
+bool mount_calls_on_descriptors() { return descriptor_calls(); }
+
+
+Fd copy_tree(Fd const &from, std::string const &from_what, unsigned attributes)
+{
+	Fd tree(open_tree(from.get(), "", OPEN_TREE_CLONE | OPEN_TREE_CLOEXEC | AT_RECURSIVE | AT_EMPTY_PATH));
+	if (!tree.valid())
+		fail("cannot copy the mount of " + from_what);
+	mount_attr attr { };
+	attr.attr_set = attributes;
+	if (mount_setattr(tree.get(), "", AT_EMPTY_PATH | AT_RECURSIVE, &attr, sizeof(attr)) != 0)
+		fail("cannot set the mount flags of " + from_what);
+	return tree;
+}
+
+
+Fd detached_file_system(File_system const &fs, std::string const &what)
+{
+	return mount_detached(fs, what);
+}
+
+
 Fd open_beneath(Fd const &dir, std::string const &name, bool same_mount)
 {
 	if (!descriptor_calls())

@@ -19,6 +19,9 @@
 #include <ombrel-run/binds/mount_objects.h>
 #include <ombrel-run/files/fd.h>
 
+/* whether the kernel has the mount calls on descriptors (not before Linux 5.12, nor under valgrind) */
+bool mount_calls_on_descriptors();
+
 /* 'name' in the directory 'dir', never following a link of any kind, within its mount if asked */
 Fd open_beneath(Fd const &dir, std::string const &name, bool same_mount = false);
 
@@ -29,6 +32,16 @@ Fd open_beneath(Fd const &dir, std::string const &name, bool same_mount = false)
  */
 void bind_tree(Fd const &from, std::string const &from_what, Fd const &onto, std::string const &onto_what,
                bool read_only);
+
+/*
+ * The tree at 'from' with the mounts below it copied, detached, with the
+ * mount attributes 'attributes' (MOUNT_ATTR_*) set all the way down; only
+ * with the calls on descriptors
+ */
+Fd copy_tree(Fd const &from, std::string const &from_what, unsigned attributes);
+
+/* a new file system 'fs', detached; only with the calls on descriptors */
+Fd detached_file_system(File_system const &fs, std::string const &what);
 
 /* the mount whose root 'mount' refers to, with the mounts on it, moved onto 'onto' */
 void move_tree(Fd const &mount, Fd const &onto, std::string const &what);

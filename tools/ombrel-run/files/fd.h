@@ -24,5 +24,6 @@ class Fd
 		~Fd() { if (_fd >= 0) close(_fd); }
 
 		int  get()   const { return _fd; }
+		int  release()     { return std::exchange(_fd, -1); }
 		bool valid() const { return _fd >= 0; }
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -28,6 +29,8 @@
 #include <ombrel-run/isolate/qt_view.h>
 #include <ombrel-run/start/shared_objects.h>
 #include <ombrel-run/isolate/system_call_filter.h>
+#include <ombrel-run/isolate/view_tree.h>
+#include <ombrel-run/binds/failure.h>
 
 namespace {
 
@@ -229,6 +232,7 @@ namespace {
 		std::string              component { };
 		int                      component_fd = -1;
 		Isolated_report          report { };   /* --report-missing: strace starts bubblewrap */
+		std::optional<View_tree> tree { };     /* the view made by the launcher, where it may */
 
 		void add(std::initializer_list<std::string> more) { args.insert(args.end(), more); }
 	};
@@ -294,9 +298,89 @@ namespace {
 		if (filter < 0)
 			return failure(error);
 		plan.add({ "--seccomp", std::to_string(filter) });
+		return 0;
+	}
+
+	/* the fixed entries bubblewrap makes, but what the tree holds already */
+	int add_fixed_entries(Plan &plan)
+	{
 		for (Fixed_entry const &e : fixed_entries)
-			plan.add({ e.bubblewrap_option, e.path });
+			if (!plan.tree || strcmp(e.bubblewrap_option, "--tmpfs"))
+				plan.add({ e.bubblewrap_option, e.path });
 		return add_kernel_settings(plan);
+	}
+
+	bool under_dev(View_bind const &v)
+	{
+		return v.dst == "/dev" || v.dst.rfind("/dev/", 0) == 0;
+	}
+
+	/* each source of the view opened once, links followed as for any command's argument */
+	Fd open_source(View_bind const &v, Plan const &plan)
+	{
+		return Fd(v.dst == plan.component ? fcntl(plan.component_fd, F_DUPFD_CLOEXEC, 3)
+		                                  : open(v.src.c_str(), O_PATH | O_CLOEXEC));
+	}
+
+	int source_failure(View_bind const &v)
+	{
+		return failure((v.shared_object ? "cannot open the shared object '" : "--bind source '")
+		               + v.src + "': " + strerror(errno));
+	}
+
+	/*
+	 * The view as one tree the launcher makes (view_tree.h), bubblewrap's
+	 * root, with bubblewrap's fixed entries on it; the binds under /dev
+	 * go on bubblewrap's /dev
+	 */
+	int add_tree(std::vector<View_bind> const &view, Plan &plan)
+	{
+		std::vector<View_bind const *> on_dev;
+		try {
+			View_tree &tree = plan.tree.emplace();
+			tree.tmpfs("/tmp");
+			tree.directory("/dev");
+			tree.directory("/proc");
+			for (View_bind const &v : view) {
+				if (under_dev(v)) {
+					on_dev.push_back(&v);
+					continue;
+				}
+				Fd const source = open_source(v, plan);
+				if (!source.valid())
+					return source_failure(v);
+				tree.bind(source, v.dst, v.read_only, "'" + v.src + "'");
+			}
+			tree.seal();
+		}
+		catch (Failure const &f) {
+			return failure("cannot make the isolated root: " + f.message);
+		}
+		plan.add({ "--bind-fd", std::to_string(plan.passed.keep(fcntl(plan.tree->root(), F_DUPFD_CLOEXEC, 3))), "/" });
+		if (int const status = add_fixed_entries(plan))
+			return status;
+		for (View_bind const *v : on_dev) {
+			int const fd = plan.passed.keep(open_source(*v, plan).release());
+			if (fd < 0)
+				return source_failure(*v);
+			plan.add({ v->read_only ? "--ro-bind-fd" : "--bind-fd", std::to_string(fd), v->dst });
+		}
+		return 0;
+	}
+
+	/* the view as bubblewrap's binds, one a source, on its empty root */
+	int add_binds(std::vector<View_bind> const &view, Plan &plan)
+	{
+		if (int const status = add_fixed_entries(plan))
+			return status;
+		for (View_bind const &v : view) {
+			int const fd = plan.passed.keep(open_source(v, plan).release());
+			if (fd < 0)
+				return source_failure(v);
+			plan.add({ v.read_only ? "--ro-bind-fd" : "--bind-fd", std::to_string(fd), v.dst });
+		}
+		plan.add({ "--remount-ro", "/" });
+		return 0;
 	}
 
 	/* --report-missing: the part notes the variables into a memory file it is handed */
@@ -314,23 +398,16 @@ namespace {
 		return 0;
 	}
 
-	/* the shared objects and the binds, each source opened once, links
-	 * followed as for any command's argument */
+	/* the shared objects and the binds */
 	int add_view(Options const &options, Plan &plan)
 	{
 		std::string error;
 		std::vector<View_bind> objects, view;
 		if (!view_of(options, plan.component, objects, view, error))
 			return failure(error);
-		for (View_bind const &v : view) {
-			int const fd = v.dst == plan.component ? plan.component_fd
-			                                       : plan.passed.keep(open(v.src.c_str(), O_PATH | O_CLOEXEC));
-			if (fd < 0)
-				return failure((v.shared_object ? "cannot open the shared object '"
-				                                : "--bind source '") + v.src + "': " + strerror(errno));
-			plan.add({ v.read_only ? "--ro-bind-fd" : "--bind-fd", std::to_string(fd), v.dst });
-		}
-		plan.add({ "--remount-ro", "/" });
+		bool const at_root = std::any_of(view.begin(), view.end(), [] (View_bind const &v) { return v.dst == "/"; });
+		if (int const status = View_tree::possible() && !at_root ? add_tree(view, plan) : add_binds(view, plan))
+			return status;
 		std::string const libraries = library_path(view);
 		if (!libraries.empty())
 			plan.add({ "--setenv", "LD_LIBRARY_PATH", libraries });
@@ -358,6 +435,24 @@ namespace {
 		return 0;
 	}
 
+	/* the child's message and errno when it could not start bubblewrap, told and waited for; else 0 */
+	int child_failure(Fd const &why_not, pid_t pid)
+	{
+		char said[256];
+		size_t got = 0;
+		for (ssize_t n; got < sizeof(said) && (n = read(why_not.get(), said + got, sizeof(said) - got)) != 0; )
+			if (n > 0)
+				got += (size_t)n;
+			else if (errno != EINTR)
+				break;
+		if (got <= sizeof(int))
+			return 0;
+		int error;
+		memcpy(&error, said + got - sizeof(int), sizeof(int));
+		while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
+		return failure(std::string(said, got - sizeof(int)) + ": " + strerror(error));
+	}
+
 	/* bubblewrap started with the plan, waited for: the component's status or the launcher's */
 	int start(Fd const &bwrap, Plan &plan)
 	{
@@ -369,19 +464,33 @@ namespace {
 		argv.push_back(nullptr);
 		char *const envp[] = { nullptr };
 
+		/* why the child could not start bubblewrap, if it could not: nothing once it does */
+		int why[2];
+		if (pipe2(why, O_CLOEXEC) != 0)
+			return failure(std::string("cannot make a pipe: ") + strerror(errno));
+		Fd const why_not(why[0]);
+
 		fflush(nullptr);
 		pid_t const pid = fork();
 		if (pid < 0)
 			return failure(std::string("cannot start bubblewrap: ") + strerror(errno));
 		if (pid == 0) {
 			plan.passed.let_through();
-			syscall(SYS_execveat, plan.report.on() ? plan.report.strace_fd() : bwrap.get(), "",
-			        argv.data(), envp, AT_EMPTY_PATH);
-			static char const message[] = "ombrel-run: cannot start bubblewrap\n";
-			if (write(STDERR_FILENO, message, sizeof(message) - 1) < 0) { }
+			char const *failed = "cannot start bubblewrap";
+			int error = plan.tree ? plan.tree->attach(failed) : 0;
+			if (!error) {
+				syscall(SYS_execveat, plan.report.on() ? plan.report.strace_fd() : bwrap.get(), "",
+				        argv.data(), envp, AT_EMPTY_PATH);
+				error = errno;
+			}
+			if (write(why[1], failed, strlen(failed)) < 0 || write(why[1], &error, sizeof(error)) < 0) { }
 			_exit(EXIT_LAUNCHER_FAILED);
 		}
+		close(why[1]);
 		plan.passed.close_all();
+		plan.tree.reset();
+		if (int const status = child_failure(why_not, pid))
+			return status;
 
 		/* a byte from the part inside once it runs; none when bubblewrap failed before */
 		char byte;
