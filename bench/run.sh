@@ -86,6 +86,8 @@ echo "== the whole start of the Qt programs"
 # EARLIER_OMBREL_RUN: an earlier build's launcher, timed beside this one's
 earlier=()
 [[ -n ${EARLIER_OMBREL_RUN:-} ]] && earlier=(--earlier="$EARLIER_OMBREL_RUN")
+# and isolated, where bubblewrap can make its namespaces
+/usr/bin/bwrap --unshare-pid --dev-bind / / true 2> /dev/null && earlier+=(--isolate)
 rm -f "$out"/start-qt-*.json
 for program in $("$build/bench/whole_start" --programs | grep '^qt-'); do
 	"${one_cpu[@]}" "$build/bench/whole_start" --program="$program" "${earlier[@]}" \

@@ -22,6 +22,8 @@
  *   --program=NAME       the program started (hello, or one of bench/qt)
  *   --ombrel-run=PATH    another launcher to time, such as an earlier build's
  *   --earlier=PATH       an earlier build's launcher timed beside this one's
+ *   --isolate            ombrel-run --isolate timed too (with --qt-view for
+ *                        a Qt program, which needs nothing else)
  */
 
 #include <algorithm>
@@ -76,7 +78,7 @@ void configured(std::string const &config, std::vector<std::string> &args, std::
 		env.push_back((*i)[1].str() + "=" + (*i)[2].str());
 }
 
-struct Launchers { std::string ombrel_run, earlier; };
+struct Launchers { std::string ombrel_run, earlier; bool isolate = false; };
 
 std::vector<Variant> variants(Program const &program, char const *config_path, Launchers const &launchers)
 {
@@ -94,6 +96,12 @@ std::vector<Variant> variants(Program const &program, char const *config_path, L
 	if (!launchers.earlier.empty())
 		all.push_back({ "earlier ombrel-run", { "ombrel-run", "--config", config, component },
 		                launchers.earlier, env, 0, {}, {} });
+	if (launchers.isolate) {
+		std::vector<std::string> isolated = { "ombrel-run", "--isolate", "--config", config, component };
+		if (!strncmp(program.name, "qt-", 3))
+			isolated.insert(isolated.begin() + 2, "--qt-view");
+		all.push_back({ "ombrel-run --isolate", isolated, launchers.ombrel_run, env, 0, {}, {} });
+	}
 	if (program.without_configuration) {
 		size_t const plain = all.size();
 		all.push_back({ "plain, no configuration", { "vireon" }, program.plain, {}, plain, {}, {} });
@@ -252,6 +260,8 @@ int main(int argc, char **argv)
 			launchers.ombrel_run = argv[1] + 13;
 		else if (!strncmp(argv[1], "--earlier=", 10))
 			launchers.earlier = argv[1] + 10;
+		else if (!strcmp(argv[1], "--isolate"))
+			launchers.isolate = true;
 		else if (!strncmp(argv[1], "--program=", 10) && program_named(argv[1] + 10))
 			program = program_named(argv[1] + 10);
 		else if (!strcmp(argv[1], "--programs")) {
@@ -267,8 +277,8 @@ int main(int argc, char **argv)
 		return 0;
 	}
 	if (argc != 4) {
-		fputs("usage: whole_start [--program=NAME] [--ombrel-run=PATH] [--earlier=PATH] CONFIG ROUNDS OUT.json\n"
-		      "       whole_start [--program=NAME] [--ombrel-run=PATH] [--earlier=PATH] --commands CONFIG\n"
+		fputs("usage: whole_start [--program=NAME] [--ombrel-run=PATH] [--earlier=PATH] [--isolate] CONFIG ROUNDS OUT.json\n"
+		      "       whole_start [--program=NAME] [--ombrel-run=PATH] [--earlier=PATH] [--isolate] --commands CONFIG\n"
 		      "       whole_start --programs\n", stderr);
 		return 2;
 	}

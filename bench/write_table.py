@@ -130,8 +130,13 @@ def paired_ratio(way, plain):
     return median([a / b for a, b in zip(way["ns"], plain["ns"])])
 
 
+def paired_difference_ms(way, other):
+    return median([a - b for a, b in zip(way["ns"], other["ns"])]) / 1e6
+
+
 qt_rows = []
 qt_earlier = False
+qt_isolated = False
 for path in sorted(glob.glob(os.path.join(out, "start-qt-*.json"))):
     program = json.load(open(path))
     qt_ways = {v["name"]: v for v in program["variants"]}
@@ -142,10 +147,15 @@ for path in sorted(glob.glob(os.path.join(out, "start-qt-*.json"))):
     if "earlier ombrel-run" in qt_ways:
         qt_earlier = True
         row.append("%.3f" % paired_ratio(qt_ways["earlier ombrel-run"], plain))
+    if "ombrel-run --isolate" in qt_ways:
+        qt_isolated = True
+        row.append("%+.1f ms" % paired_difference_ms(qt_ways["ombrel-run --isolate"], qt_ways["ombrel-run"]))
     qt_rows.append(row)
 qt_header = ["program", "rounds", "plain", "bare launcher", "ombrel-run", "ombrel-run − bare"]
 if qt_earlier:
     qt_header.append("earlier ombrel-run")
+if qt_isolated:
+    qt_header.append("--isolate --qt-view over ombrel-run")
 qt_table = table(qt_header, qt_rows) if qt_rows else "(no Qt programs: Qt's Widgets and Quick were not found)"
 
 # "WAY<TAB>KIND<TAB>VALUE" per line: instructions, page-faults, failed (SYSCALL:COUNT ...)
