@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include <QLibraryInfo>
 #include <gtest/gtest.h>
 
 #include <support/process.h>
@@ -105,4 +106,33 @@ TEST(Qt_platform, an_isolated_start_tells_it_too_before_confining_anything)
 	EXPECT_NE(r.err.find("warning: the component links Qt's GUI module (libQt6Gui.so.6)"), std::string::npos) << r.err;
 	EXPECT_NE(r.err.find("error: not started: the component's Qt draws warnings"), std::string::npos) << r.err;
 	EXPECT_EQ(r.out, "");
+}
+
+/* a GUI component checked for --isolate: its Qt's plug-ins in the view, or the option that gives them */
+TEST(Qt_platform, an_isolated_view_without_the_plug_ins_is_told_with_the_option_that_gives_them)
+{
+	std::string const plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString();
+	std::string const offscreen = config("offscreen");
+	std::string const on_x11 = "<config><arg value=\"viewer\"/><env key=\"DISPLAY\" value=\":0\"/></config>";
+	struct { std::vector<std::string> options; std::string config; bool told; } const cases[] = {
+		{ { "--isolate" },                                                   offscreen, true },
+		{ { "--isolate" },                                                   on_x11,    true },
+		{ { "--isolate", "--qt-view" },                                      offscreen, false },
+		{ { "--isolate", "--ro-bind", plugins + ":" + plugins },             offscreen, false },
+		{ { "--isolate", "--ro-bind", plugins + ":" + plugins },             on_x11,    false },
+		{ { "--isolate", "--ro-bind", "/usr/share/fonts:/usr/share/fonts" }, offscreen, true },
+		{ { },                                                               offscreen, false },
+	};
+	for (auto const &c : cases) {
+		std::vector<std::string> args = { OMBREL_RUN, "--check" };
+		args.insert(args.end(), c.options.begin(), c.options.end());
+		args.insert(args.end(), { "--config", "-", GUI_LINKED_COMPONENT });
+		Process_result const r = run_process(args, c.config);
+		std::string const options = testing::PrintToString(c.options) + " " + c.config;
+		EXPECT_EQ(r.out.find("[-Wisolated-qt]") != std::string::npos, c.told) << options << "\n" << r.out;
+		if (c.told) {
+			EXPECT_NE(r.out.find("; add --qt-view,"), std::string::npos) << r.out;
+		}
+		EXPECT_EQ(r.status, c.told ? 1 : 0) << options << "\n" << r.out;
+	}
 }

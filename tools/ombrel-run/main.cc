@@ -3,6 +3,7 @@
  * does, with a configuration file, a log and files presented to it.
  */
 
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <ombrel-run/check/check_configuration.h>
 #include <ombrel-run/files/escape.h>
 #include <ombrel-run/files/failure.h>
+#include <ombrel-run/files/paths.h>
 #include <ombrel-run/check/print_report.h>
 #include <ombrel-run/check/qt_component.h>
 #include <ombrel-run/start/component.h>
@@ -40,6 +42,25 @@
 #endif
 
 namespace {
+
+	/* the component's Qt read from its file, and whether the isolated view lacks its plug-ins:
+	 * no --qt-view, and no bind of their directory (as the host resolves both, for a warning) */
+	Qt_component file_qt(Options const &options, Check_report const &report)
+	{
+		Qt_component qt = component_file_qt(options.component, report.environ);
+		auto resolved = [] (std::string const &path) {
+			char real[PATH_MAX];
+			return realpath(path.c_str(), real) ? std::string(real) : path;
+		};
+		std::string const plugins = qt.platforms_dir.empty() ? "" : resolved(qt.platforms_dir);
+		bool bound = false;
+		for (Bind const &b : options.binds) {
+			std::string const src = resolved(b.src);
+			bound |= !plugins.empty() && (plugins == src || is_below(plugins, src));
+		}
+		qt.view_without_qt = options.isolate && !options.qt_view && !bound;
+		return qt;
+	}
 
 	unsigned long const max_run_warnings = 50;
 
@@ -138,8 +159,7 @@ namespace {
 			int const component_status = options.component.empty() ? 0
 			                           : component_verdict(options.component, component_error);
 			if (!options.component.empty() && component_status == 0)
-				tell_qt_component(report, component_file_qt(options.component, report.environ),
-				                  options.accept);
+				tell_qt_component(report, file_qt(options, report), options.accept);
 			if (options.isolate && !isolated_view_lines(options, report.isolated_view, error))
 				return failure(error);
 			(options.json ? print_json_report : print_text_report)(report, stdout);
@@ -284,7 +304,7 @@ static int launch(int argc, char **argv)
 		 * once it can be a component (the confined start says why not) */
 		std::string not_yet;
 		if (check_component_file(options.component, not_yet) == 0)
-			if (int const status = check_qt(options, report, component_file_qt(options.component, report.environ));
+			if (int const status = check_qt(options, report, file_qt(options, report));
 			    status != GO_ON)
 				return status;
 		return run_isolated(options, has_config ? &config : nullptr, log_fd);

@@ -57,6 +57,15 @@ namespace {
 		return "name one of them, or install the plug-in";
 	}
 
+	Finding isolated_without_qt(Qt_component const &qt)
+	{
+		return { cat({ "the component links Qt's GUI module (", qt.gui, "), and under --isolate its view "
+		               "holds none of that Qt's plug-ins, fonts or QML modules: Qt finds no platform "
+		               "plug-in there and aborts" }),
+		         "add --qt-view, which gives the component read-only what the Qt it links needs "
+		         "(--check --isolate --qt-view lists it)", "isolated-qt" };
+	}
+
 	Finding unknown_platform(Qt_component const &qt, C_string_list const &environ, size_t i)
 	{
 		std::string_view const value = environ[i].substr(sizeof "QT_QPA_PLATFORM");
@@ -73,26 +82,38 @@ namespace {
 		               visible(qt.platforms_dir), " (it has ", joined(qt.platforms), "): Qt aborts" }),
 		         meant(first, qt.platforms), "qt-platform" };
 	}
+
+	/* what its environment and arguments make of the Qt it loads */
+	std::vector<Finding> environment_problems(Qt_component const &qt, C_string_list const &argv,
+	                                          C_string_list const &environ)
+	{
+		if (qt.gui.empty() || platform_argument(argv))
+			return { };
+		size_t const platform = entry_of(environ, "QT_QPA_PLATFORM");
+		if (platform == environ.size()) {
+			if (entry_of(environ, "DISPLAY") == environ.size() && entry_of(environ, "WAYLAND_DISPLAY") == environ.size())
+				return { no_display(qt) };
+			return { };
+		}
+		if (qt.platforms_dir.empty() || qt.platforms.empty())
+			return { };  /* where Qt's plug-ins are is not known: nothing to compare with */
+		Finding const f = unknown_platform(qt, environ, platform);
+		if (f.what.empty())
+			return { };
+		return { f };
+	}
 }
 
 
 std::vector<Finding> qt_component_problems(Qt_component const &qt, C_string_list const &argv,
                                            C_string_list const &environ)
 {
-	if (qt.gui.empty() || platform_argument(argv))
-		return { };
-	size_t const platform = entry_of(environ, "QT_QPA_PLATFORM");
-	if (platform == environ.size()) {
-		if (entry_of(environ, "DISPLAY") == environ.size() && entry_of(environ, "WAYLAND_DISPLAY") == environ.size())
-			return { no_display(qt) };
-		return { };
-	}
-	if (qt.platforms_dir.empty() || qt.platforms.empty())
-		return { };  /* where Qt's plug-ins are is not known: nothing to compare with */
-	Finding const f = unknown_platform(qt, environ, platform);
-	if (f.what.empty())
-		return { };
-	return { f };
+	std::vector<Finding> all;
+	if (!qt.gui.empty() && qt.view_without_qt)
+		all.push_back(isolated_without_qt(qt));
+	for (Finding const &f : environment_problems(qt, argv, environ))
+		all.push_back(f);
+	return all;
 }
 
 

@@ -2,8 +2,9 @@
 
 /*
  * What the Qt a component loads makes of its environment: Qt's GUI module
- * with no display to connect to, and a QT_QPA_PLATFORM that none of its
- * platform plug-ins provides. Both end in an abort far from the cause.
+ * with no display to connect to, a QT_QPA_PLATFORM that none of its
+ * platform plug-ins provides, or an isolated view that holds none of its
+ * plug-ins. Each ends in an abort far from the cause.
  */
 
 #include <string>
@@ -18,6 +19,7 @@ struct Qt_component
 	std::string gui;                     /* Qt's GUI library it loads ("libQt6Gui.so.6"), or empty */
 	std::string platforms_dir;           /* where that Qt's own platform plug-ins are, or empty */
 	std::vector<std::string> platforms;  /* the platforms the plug-ins Qt finds provide */
+	bool view_without_qt = false;        /* started under --isolate without --qt-view */
 };
 
 /* the findings for a component that loads 'qt' and receives 'argv' and 'environ' */

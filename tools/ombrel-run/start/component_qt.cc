@@ -97,16 +97,19 @@ Qt_component component_qt(std::vector<std::string> const &objects, C_string_list
 				series = s;
 			}
 	}
-	/* the platforms matter only to a platform asked for */
-	if (qt.gui.empty() || value_of(environ, "QT_QPA_PLATFORM").empty())
+	if (qt.gui.empty())
 		return qt;
-
 	/* where distributions put them, then where Qt's own installer does */
 	for (std::string const &dir : { lib_dir + "/qt" + series + "/plugins/platforms", lib_dir + "/../plugins/platforms" })
-		if (read_platforms(dir, qt.platforms)) {
+		if (struct stat st; stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
 			qt.platforms_dir = dir;
 			break;
 		}
+	/* the platforms matter only to a platform asked for */
+	if (value_of(environ, "QT_QPA_PLATFORM").empty())
+		return qt;
+	if (!qt.platforms_dir.empty() && !read_platforms(qt.platforms_dir, qt.platforms))
+		qt.platforms_dir.clear();
 
 	/* and where the environment makes Qt look first */
 	if (std::string_view const own = value_of(environ, "QT_QPA_PLATFORM_PLUGIN_PATH"); !own.empty())
