@@ -290,9 +290,11 @@ TEST(Namespace_promise, a_chroot_whose_root_is_no_mount_point_is_named)
  * find the descriptors --isolate hands it: the launcher says so, told by
  * init's root directory, seen in a PID namespace whose init stays outside
  * the chroot as a machine's does, or, where init cannot be seen, by the
- * chroot's root mount, a bind of a directory.
+ * chroot's root mount, a bind of a directory. Where the launcher makes
+ * the root itself (as root, with the mount calls on descriptors), it
+ * hands bubblewrap none, and the component starts.
  */
-TEST(Namespace_promise, isolate_in_a_chroot_says_it_cannot_work_there)
+TEST(Namespace_promise, isolate_in_a_chroot_starts_or_says_it_cannot_work_there)
 {
 	SKIP_UNLESS_BINDS_POSSIBLE();
 	std::string why;
@@ -300,6 +302,11 @@ TEST(Namespace_promise, isolate_in_a_chroot_says_it_cannot_work_there)
 		GTEST_SKIP() << why;
 	if (!have("/usr/bin/bwrap"))
 		GTEST_SKIP() << "bubblewrap is not installed at /usr/bin/bwrap (Debian's package 'bubblewrap')";
+#ifdef WITHOUT_MOUNT_CALLS
+	bool const launcher_makes_the_root = false;
+#else
+	bool const launcher_makes_the_root = true;
+#endif
 
 	struct Way { char const *name; std::vector<std::string> unshare; char const *proc; };
 	for (Way const &way : { Way { "init outside", { "--pid", "--fork" }, "mount -t proc proc " },
@@ -309,12 +316,18 @@ TEST(Namespace_promise, isolate_in_a_chroot_says_it_cannot_work_there)
 		mkdir(root.c_str(), 0755);
 		std::string const script = "mount --bind " + root + " " + root + " || exit 99\n"
 			+ chroot_of_the_host(root) + way.proc + root + "/proc || exit 99\n"
+			"mkdir -p " + root + "/dev && mount --rbind /dev " + root + "/dev || exit 99\n"
 			"/usr/sbin/chroot " + root + " " OMBREL_RUN " --isolate " REPORT_COMPONENT "\n";
 
 		std::vector<std::string> args { "/usr/bin/unshare", "--mount" };
 		args.insert(args.end(), way.unshare.begin(), way.unshare.end());
 		args.insert(args.end(), { "--propagation", "private", "/bin/sh", "-c", script });
 		Process_result const r = run_process(args);
+		if (launcher_makes_the_root) {
+			EXPECT_EQ(r.status, 0) << way.name << ": " << r.err;
+			EXPECT_NE(r.out, "") << way.name;
+			continue;
+		}
 		EXPECT_EQ(r.status, 125) << way.name << ": " << r.err;
 		EXPECT_EQ(r.out, "") << way.name;
 		EXPECT_NE(r.err.find("bubblewrap failed (see its message above); this looks like a chroot, where "

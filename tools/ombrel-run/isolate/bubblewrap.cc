@@ -301,18 +301,12 @@ namespace {
 		return 0;
 	}
 
-	/* the fixed entries bubblewrap makes, but what the tree holds already */
+	/* the fixed entries bubblewrap makes */
 	int add_fixed_entries(Plan &plan)
 	{
 		for (Fixed_entry const &e : fixed_entries)
-			if (!plan.tree || strcmp(e.bubblewrap_option, "--tmpfs"))
-				plan.add({ e.bubblewrap_option, e.path });
+			plan.add({ e.bubblewrap_option, e.path });
 		return add_kernel_settings(plan);
-	}
-
-	bool under_dev(View_bind const &v)
-	{
-		return v.dst == "/dev" || v.dst.rfind("/dev/", 0) == 0;
 	}
 
 	/* each source of the view opened once, links followed as for any command's argument */
@@ -330,22 +324,17 @@ namespace {
 
 	/*
 	 * The view as one tree the launcher makes (view_tree.h), bubblewrap's
-	 * root, with bubblewrap's fixed entries on it; the binds under /dev
-	 * go on bubblewrap's /dev
+	 * root, the fixed /dev and /tmp in it; the part inside mounts /proc
+	 * (isolated_proc.h) with the one capability more it is left for that
 	 */
 	int add_tree(std::vector<View_bind> const &view, Plan &plan)
 	{
-		std::vector<View_bind const *> on_dev;
 		try {
 			View_tree &tree = plan.tree.emplace();
-			tree.tmpfs("/tmp");
-			tree.directory("/dev");
+			tree.devices("/dev");
 			tree.directory("/proc");
+			tree.tmpfs("/tmp");
 			for (View_bind const &v : view) {
-				if (under_dev(v)) {
-					on_dev.push_back(&v);
-					continue;
-				}
 				Fd const source = open_source(v, plan);
 				if (!source.valid())
 					return source_failure(v);
@@ -356,15 +345,9 @@ namespace {
 		catch (Failure const &f) {
 			return failure("cannot make the isolated root: " + f.message);
 		}
-		plan.add({ "--bind-fd", std::to_string(plan.passed.keep(fcntl(plan.tree->root(), F_DUPFD_CLOEXEC, 3))), "/" });
-		if (int const status = add_fixed_entries(plan))
-			return status;
-		for (View_bind const *v : on_dev) {
-			int const fd = plan.passed.keep(open_source(*v, plan).release());
-			if (fd < 0)
-				return source_failure(*v);
-			plan.add({ v->read_only ? "--ro-bind-fd" : "--bind-fd", std::to_string(fd), v->dst });
-		}
+		/* by its path in the child's own mount namespace, which nothing else reaches: bubblewrap
+		 * binds no descriptor with devices allowed, and the devices of its /dev must work */
+		plan.add({ "--cap-add", "CAP_SYS_ADMIN", "--dev-bind", View_tree::attached_at, "/" });
 		return 0;
 	}
 
@@ -488,6 +471,7 @@ namespace {
 		}
 		close(why[1]);
 		plan.passed.close_all();
+		bool const handed_descriptors = !plan.tree;
 		plan.tree.reset();
 		if (int const status = child_failure(why_not, pid))
 			return status;
@@ -506,7 +490,7 @@ namespace {
 			return failure("cannot make the isolated root: bubblewrap failed"
 			               + (WIFEXITED(status) ? std::string(" (see its message above)")
 			                                    : " (killed by signal " + std::to_string(WTERMSIG(status)) + ")")
-			               + chroot_hint());
+			               + (handed_descriptors ? chroot_hint() : ""));
 		if (WIFSIGNALED(status))
 			return 128 + WTERMSIG(status);
 		return WEXITSTATUS(status);

@@ -24,6 +24,7 @@
 #include <ombrel-run/start/component.h>
 #include <ombrel-run/start/config_file.h>
 #include <ombrel-run/isolate/isolate.h>
+#include <ombrel-run/isolate/isolated_proc.h>
 #include <ombrel-run/report/asked_variables.h>
 #include <ombrel-run/report/missing_report.h>
 #include <ombrel-run/start/launcher_environment.h>
@@ -91,6 +92,10 @@ int run_isolated_part(int argc, char **argv)
 	/* a component built with AddressSanitizer: this part starts again with
 	 * the runtime preloaded, before it takes anything it was handed */
 	std::string error;
+	/* where the launcher made the root itself, /proc is this part's to mount, in the PID
+	 * namespace it shows, before anything needs it (the restart below takes /proc/self/exe) */
+	if (proc_left_to_mount() && !mount_isolated_proc(error))
+		return failure(error);
 	if (argc == 6 && !preload_sanitizer_runtime(argv[5], argv, running_privileged(), error))
 		return failure(error);
 

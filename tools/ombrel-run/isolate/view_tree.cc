@@ -100,6 +100,15 @@ Fd View_tree::_mount_point(std::string const &dst, bool directory)
 }
 
 
+void View_tree::_mount(Fd tree, std::string const &dst, bool directory)
+{
+	Fd onto = _mount_point(dst, directory);
+	if (directory)
+		_made.push_back({ dst, duplicate(tree) });
+	_mounts.push_back({ std::move(tree), std::move(onto) });
+}
+
+
 void View_tree::bind(Fd const &source, std::string const &dst, bool read_only, std::string const &what)
 {
 	struct stat st;
@@ -113,10 +122,41 @@ void View_tree::bind(Fd const &source, std::string const &dst, bool read_only, s
 
 void View_tree::tmpfs(std::string const &dst)
 {
-	Fd tree = new_tmpfs("'" + dst + "' of the isolated root");
-	Fd onto = _mount_point(dst, true);
-	_made.push_back({ dst, duplicate(tree) });
-	_mounts.push_back({ std::move(tree), std::move(onto) });
+	_mount(new_tmpfs("'" + dst + "' of the isolated root"), dst, true);
+}
+
+
+void View_tree::devices(std::string const &dst)
+{
+	_mount(new_tmpfs("'" + dst + "' of the isolated root"), dst, true);
+	Fd const host_dev(open("/dev", O_PATH | O_DIRECTORY | O_CLOEXEC));
+	if (!host_dev.valid())
+		fail("cannot open the host's '/dev'");
+	std::vector<std::pair<std::string, std::string>> devices;
+	for (char const *name : { "null", "zero", "full", "random", "urandom", "tty" })
+		devices.push_back({ std::string("/dev/") + name, dst + "/" + name });
+	if (char const *const terminal = isatty(STDOUT_FILENO) ? ttyname(STDOUT_FILENO) : nullptr)
+		devices.push_back({ terminal, dst + "/console" });
+	for (auto const &[host, there] : devices) {
+		/* a device node, whatever the path leads to: devices pass, nothing else does */
+		Fd const node(open(host.c_str(), O_PATH | O_CLOEXEC));
+		struct stat st;
+		if (!node.valid() || fstat(node.get(), &st) != 0)
+			fail("cannot open the host's '" + host + "'");
+		if (!S_ISCHR(st.st_mode))
+			refuse("the host's '" + host + "' is not a character device");
+		_mount(copy_tree(node, "the host's '" + host + "'", MOUNT_ATTR_NOSUID), there, false);
+	}
+	Directory const &made = _directory(dst);
+	for (auto const &[name, target] : { std::pair { "stdin", "/proc/self/fd/0" }, { "stdout", "/proc/self/fd/1" },
+	                                     { "stderr", "/proc/self/fd/2" }, { "fd", "/proc/self/fd" },
+	                                     { "core", "/proc/kcore" }, { "ptmx", "pts/ptmx" } })
+		if (symlinkat(target, made.fd.get(), name) != 0)
+			fail("cannot link '" + dst + "/" + name + "' in the isolated root");
+	_directory(dst + "/shm");
+	_mount(detached_file_system({ "devpts", { { "newinstance", "" }, { "ptmxmode", "0666" }, { "mode", "620" } },
+	                              MOUNT_ATTR_NOSUID | MOUNT_ATTR_NOEXEC }, "'" + dst + "/pts' of the isolated root"),
+	       dst + "/pts", true);
 }
 
 

@@ -42,10 +42,12 @@ class View_tree
 
 		Directory const &_directory(std::string const &path);
 		Fd _mount_point(std::string const &dst, bool directory);
+		void _mount(Fd tree, std::string const &dst, bool directory);
 
 	public:
 
-		/* the path at which bubblewrap finds the tree, in the namespace attach() makes */
+		/* the path at which bubblewrap finds the tree, in the namespace attach() makes, which
+		 * no other process reaches */
 		static constexpr char const *attached_at = "/tmp";
 
 		/*
@@ -63,8 +65,16 @@ class View_tree
 		/* a private, empty tmpfs at 'dst' */
 		void tmpfs(std::string const &dst);
 
-		/* an empty directory at 'dst' for bubblewrap to mount on */
+		/* an empty directory at 'dst', for the part inside to mount on */
 		void directory(std::string const &dst);
+
+		/*
+		 * The /dev bubblewrap makes at 'dst': a tmpfs with the host's null,
+		 * zero, full, random, urandom and tty (and the terminal of standard
+		 * output as console), a devpts of its own, shm, and the links fd,
+		 * stdin, stdout, stderr, core and ptmx
+		 */
+		void devices(std::string const &dst);
 
 		/* the root made read-only, once everything is made in it */
 		void seal();
@@ -77,6 +87,4 @@ class View_tree
 		 */
 		int attach(char const *&failed) const;
 
-		/* the root, for bubblewrap to find */
-		int root() const { return _root.get(); }
 };
