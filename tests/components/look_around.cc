@@ -26,6 +26,7 @@
  *   perf-event        opens a count of its own user-space CPU time
  *   abstract:NAME     connects to the abstract Unix socket NAME
  *   cwd               the working directory
+ *   open-files        its soft limit on open files
  *   mount-flags:PATH  the flags of the mount PATH is on: ro, nosuid and
  *                     nodev, those it has, or "rw" for none of them
  *   sleep:SECONDS     says "sleeping" at once, then sleeps
@@ -57,6 +58,7 @@
 #include <sys/un.h>
 #include <cstddef>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -295,6 +297,12 @@ namespace {
 		return result;
 	}
 
+	std::string open_files()
+	{
+		rlimit limit;
+		return getrlimit(RLIMIT_NOFILE, &limit) == 0 ? std::to_string(limit.rlim_cur) : error_name();
+	}
+
 	std::string mount_flags(std::string const &path)
 	{
 		struct statvfs fs;
@@ -372,6 +380,7 @@ int main(int argc, char **argv)
 		else if (what == "abstract")   result = abstract_connected(on);
 		else if (what == "cwd")        result = working_directory();
 		else if (what == "mount-flags") result = mount_flags(on);
+		else if (what == "open-files") result = open_files();
 		else if (what == "constructor") result = at_construction.root;
 		else if (what == "sleep") {
 			printf("%s = sleeping\n", arg.c_str());

@@ -81,6 +81,32 @@ TEST_P(Isolated_root, every_bind_has_the_flags_bubblewrap_gives_it)
 	EXPECT_EQ(a["write:/srv/rw/made"], "ok");
 }
 
+/*
+ * Run as root, every entry of the view holds descriptors until bubblewrap
+ * starts: 400 binds start under a soft limit of 256 open files, which the
+ * component then has as before
+ */
+TEST(Isolated_root, many_binds_fit_a_low_limit_on_open_files_which_the_component_keeps)
+{
+	SKIP_UNLESS_ISOLATION_RUNS();
+	if (geteuid() != 0)
+		GTEST_SKIP() << "the launcher makes the binds itself when it runs as root";
+	if (access("/usr/bin/prlimit", X_OK) != 0)
+		GTEST_SKIP() << "prlimit is not installed at /usr/bin/prlimit (Debian's package 'util-linux')";
+
+	Scratch_dir const scratch("isolated-root-many");
+	std::string const shown = scratch.write("shown", "shown\n");
+	std::vector<std::string> args = { "/usr/bin/prlimit", "--nofile=256:4096", OMBREL_RUN, "--isolate" };
+	for (int i = 0; i < 400; i++)
+		args.insert(args.end(), { "--ro-bind", shown + ":/srv/" + std::to_string(i) });
+	args.insert(args.end(), { "--config", "-", look_around });
+	Process_result const r = run_process(args, requests({ "read:/srv/399", "open-files" }));
+	ASSERT_EQ(r.status, 0) << r.err;
+	auto a = answers(r.out);
+	EXPECT_EQ(a["read:/srv/399"], "shown");
+	EXPECT_EQ(a["open-files"], "256");
+}
+
 INSTANTIATE_TEST_SUITE_P(Users, Isolated_root, testing::Bool(),
 	[] (testing::TestParamInfo<bool> const &info) {
 		return std::string(info.param ? "unprivileged" : "root");

@@ -330,7 +330,7 @@ namespace {
 	int add_tree(std::vector<View_bind> const &view, Plan &plan)
 	{
 		try {
-			View_tree &tree = plan.tree.emplace();
+			View_tree &tree = plan.tree.emplace(view.size() + 16);
 			tree.devices("/dev");
 			tree.directory("/proc");
 			tree.tmpfs("/tmp");

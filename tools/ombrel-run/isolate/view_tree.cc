@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -37,6 +39,20 @@ namespace {
 		return copy;
 	}
 
+	/* the soft limit on open files, raised towards what 'entries' need where it is lower */
+	unsigned long open_files(size_t entries)
+	{
+		rlimit limit;
+		if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+			return RLIM_INFINITY;
+		rlim_t const was = limit.rlim_cur, needed = 3 * (rlim_t)entries + 64;
+		if (was < needed) {
+			limit.rlim_cur = std::min(needed, limit.rlim_max);
+			setrlimit(RLIMIT_NOFILE, &limit);
+		}
+		return was;
+	}
+
 	std::string parent_of(std::string const &path)
 	{
 		size_t const slash = path.rfind('/');
@@ -59,7 +75,7 @@ bool View_tree::possible()
 }
 
 
-View_tree::View_tree() : _root(new_tmpfs("the isolated root"))
+View_tree::View_tree(size_t entries) : _root(new_tmpfs("the isolated root")), _open_files(open_files(entries))
 {
 	_made.push_back({ "/", duplicate(_root) });
 }
@@ -174,6 +190,13 @@ void View_tree::seal()
 
 int View_tree::attach(char const *&failed) const
 {
+	failed = "cannot restore the limit on open files";
+	rlimit limit;
+	if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+		return errno;
+	limit.rlim_cur = _open_files;
+	if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+		return errno;
 	failed = "cannot make a mount namespace for the isolated root";
 	if (unshare(CLONE_NEWNS) != 0)
 		return errno;

@@ -37,6 +37,7 @@ class View_tree
 		};
 
 		Fd                     _root;
+		unsigned long          _open_files;     /* the soft limit the process had, restored for bubblewrap */
 		std::vector<Mount>     _mounts { };     /* attached in this order */
 		std::vector<Directory> _made { };       /* directories made, file systems' roots first */
 
@@ -56,8 +57,13 @@ class View_tree
 		 */
 		static bool possible();
 
-		/* an empty, read-only root until sealed: throws Failure (binds/failure.h) */
-		View_tree();
+		/*
+		 * An empty, read-only root until sealed, for about 'entries'
+		 * entries: each holds two descriptors until attached, so the limit
+		 * on open files is raised as far as that needs and the hard limit
+		 * allows. Throws Failure (binds/failure.h).
+		 */
+		explicit View_tree(size_t entries);
 
 		/* the tree of 'source' at 'dst' */
 		void bind(Fd const &source, std::string const &dst, bool read_only, std::string const &what);
