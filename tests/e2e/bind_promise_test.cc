@@ -302,7 +302,8 @@ TEST(Namespace_promise, isolate_in_a_chroot_starts_or_says_it_cannot_work_there)
 		GTEST_SKIP() << why;
 	if (!have("/usr/bin/bwrap"))
 		GTEST_SKIP() << "bubblewrap is not installed at /usr/bin/bwrap (Debian's package 'bubblewrap')";
-#ifdef WITHOUT_MOUNT_CALLS
+	/* a sanitized launcher leaves bubblewrap its /proc, and hands it the host's entries to cover it */
+#if defined(WITHOUT_MOUNT_CALLS) || defined(VIREON_SANITIZE)
 	bool const launcher_makes_the_root = false;
 #else
 	bool const launcher_makes_the_root = true;

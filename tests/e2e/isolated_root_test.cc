@@ -153,6 +153,9 @@ TEST(Isolated_root, a_source_whose_path_leads_elsewhere_once_opened_is_not_what_
 		GTEST_SKIP() << "the launcher makes the binds itself when it runs as root";
 	if (access("/usr/bin/strace", X_OK) != 0)
 		GTEST_SKIP() << "strace is not installed at /usr/bin/strace (Debian's package 'strace')";
+#ifdef VIREON_SANITIZE
+	GTEST_SKIP() << "the sanitized launcher's LeakSanitizer cannot run under the tracer that holds bubblewrap";
+#endif
 
 	Scratch_dir const scratch("isolated-root-swap");
 	std::string const parent = scratch.path + "/parent", source = parent + "/source";

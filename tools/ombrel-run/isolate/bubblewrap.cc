@@ -25,6 +25,7 @@
 #include <ombrel-run/files/fd.h>
 #include <ombrel-run/isolate/isolate.h>
 #include <ombrel-run/report/isolated_report.h>
+#include <ombrel-run/isolate/isolated_proc.h>
 #include <ombrel-run/isolate/isolated_view.h>
 #include <ombrel-run/isolate/qt_view.h>
 #include <ombrel-run/start/shared_objects.h>
@@ -347,8 +348,13 @@ namespace {
 		}
 		/* by its path in the child's own mount namespace, which nothing else reaches: bubblewrap
 		 * binds no descriptor with devices allowed, and the devices of its /dev must work */
-		plan.add({ "--cap-add", "CAP_SYS_ADMIN", "--dev-bind", View_tree::attached_at, "/" });
-		return 0;
+		plan.add({ "--dev-bind", View_tree::attached_at, "/" });
+		if (part_mounts_proc) {
+			plan.add({ "--cap-add", "CAP_SYS_ADMIN" });
+			return 0;
+		}
+		plan.add({ "--proc", "/proc" });
+		return add_kernel_settings(plan);
 	}
 
 	/* the view as bubblewrap's binds, one a source, on its empty root */
@@ -471,7 +477,9 @@ namespace {
 		}
 		close(why[1]);
 		plan.passed.close_all();
-		bool const handed_descriptors = !plan.tree;
+		/* bubblewrap finds a descriptor it binds again by /proc/self/fd, which a chroot's lacks */
+		bool const handed_descriptors = std::any_of(plan.args.begin(), plan.args.end(), [] (std::string const &a) {
+			return a == "--ro-bind-fd" || a == "--bind-fd"; });
 		plan.tree.reset();
 		if (int const status = child_failure(why_not, pid))
 			return status;

@@ -13,6 +13,20 @@
 
 #include <string>
 
+/*
+ * Whether the part inside mounts /proc where the launcher made the root:
+ * not in a launcher built with AddressSanitizer, whose runtime reads its
+ * options and the program's name from /proc before main; bubblewrap
+ * mounts it then
+ */
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool part_mounts_proc = false;
+#elif defined(__has_feature)
+constexpr bool part_mounts_proc = !__has_feature(address_sanitizer);
+#else
+constexpr bool part_mounts_proc = true;
+#endif
+
 /* whether /proc holds no proc file system yet */
 bool proc_left_to_mount();
 
