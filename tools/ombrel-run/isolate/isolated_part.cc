@@ -65,6 +65,24 @@ namespace {
 		return syscall(SYS_capset, &header, none) == 0;
 	}
 
+	/* the configuration handed on as 'fd', closed then; false and 'error' when it cannot be read */
+	bool read_handed_config(int fd, std::vector<char> &config, std::string &error)
+	{
+		/* what was checked on the host is what is read here: no writer can change it meanwhile */
+		int const seals = F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL;
+		int const held = fcntl(fd, F_GET_SEALS);
+		if (held < 0 || (held & seals) != seals) {
+			error = "the configuration handed on is not sealed against writing; "
+			        "only the launcher itself hands it on, with --isolate";
+			return false;
+		}
+		bool const read = read_config("/proc/self/fd/" + std::to_string(fd), config, error);
+		close(fd);
+		if (!read)
+			error = "cannot read the configuration handed on: " + error;
+		return read;
+	}
+
 	/* every descriptor from 3 on closed, but 'keep' and 'keep_too' (-1: none) */
 	void close_all_but(int keep, int keep_too)
 	{
@@ -113,19 +131,8 @@ int run_isolated_part(int argc, char **argv)
 		return failure(std::string("cannot drop every capability: ") + strerror(errno));
 
 	std::vector<char> config;
-	if (config_fd >= 0) {
-		/* what was checked on the host is what is read here: no writer can change it meanwhile */
-		int const seals = F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL;
-		int const held = fcntl(config_fd, F_GET_SEALS);
-		if (held < 0 || (held & seals) != seals)
-			return failure("the configuration handed on is not sealed against writing; "
-			               "only the launcher itself hands it on, with --isolate");
-		std::string const path = "/proc/self/fd/" + std::to_string(config_fd);
-		bool const read = read_config(path, config, error);
-		close(config_fd);
-		if (!read)
-			return failure("cannot read the configuration handed on: " + error);
-	}
+	if (config_fd >= 0 && !read_handed_config(config_fd, config, error))
+		return failure(error);
 
 	/* nothing that bubblewrap or the launcher held reaches the component, but the log */
 	close_all_but(log_fd, take_missing_report());
