@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <optional>
 #include <climits>
 #include <elf.h>
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <ombrel-run/files/escape.h>
 #include <ombrel-run/files/elf_file.h>
 #include <ombrel-run/files/fd.h>
+#include <ombrel-run/files/paths.h>
 #include <ombrel-run/files/read_all.h>
 #include <ombrel-run/start/shared_objects.h>
 
@@ -116,6 +119,54 @@ namespace {
 		return text;
 	}
 
+	/*
+	 * What one run of the launcher has learnt of the files: each object's
+	 * needs and each listing of the loader's are found once and kept, so
+	 * that the verdict, the component's Qt and the isolated view, which
+	 * ask of the same files, read each once and run the loader once
+	 */
+	struct Learnt
+	{
+		std::map<std::string, std::optional<Elf_needs>>        needs { };     /* by path */
+		std::map<std::pair<std::string, std::string>, std::string> listings { }; /* by file, library path */
+	};
+
+	Learnt &learnt()
+	{
+		static Learnt run;
+		return run;
+	}
+
+	/*
+	 * The path the loader is given for 'file': absolute and clean when
+	 * 'file' has no '..', which then names the same file through the same
+	 * directories (the loader takes $ORIGIN of a relative path from the
+	 * working directory too), so that one listing serves either form
+	 */
+	std::string loader_path_of(std::string const &file)
+	{
+		char cwd[PATH_MAX];
+		if (file.empty())
+			return file;
+		for (std::string const &part : path_components(file))
+			if (part == "..")
+				return file;
+		if (file[0] == '/')
+			return lexically_clean(file);
+		return getcwd(cwd, sizeof(cwd)) ? lexically_clean(std::string(cwd) + "/" + file) : file;
+	}
+
+	std::string const &known_listing(std::string const &interpreter, std::string const &file,
+	                                  std::string const &library_path)
+	{
+		std::string const path = loader_path_of(file);
+		auto const key = std::make_pair(path, library_path);
+		auto known = learnt().listings.find(key);
+		if (known == learnt().listings.end())
+			known = learnt().listings.emplace(key, loader_listing(interpreter, path, library_path)).first;
+		return known->second;
+	}
+
 	/* a name the listing could be misread by: a control byte ends a line, " => " and " (0x" its parts */
 	bool misleading(std::string const &name)
 	{
@@ -125,16 +176,31 @@ namespace {
 }
 
 
+namespace {
+
+	std::optional<Elf_needs> read_shared_object_needs(std::string const &path)
+	{
+		Fd const fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+		struct stat st;
+		Elf_header h;
+		Elf_needs needs;
+		if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)
+		 || !read_elf_header(fd.get(), h) || !for_this_machine(h) || h.e_type != ET_DYN)
+			return std::nullopt;
+		read_needs(fd.get(), st.st_size, h, needs);  /* none: it needs nothing */
+		return needs;
+	}
+}
+
+
 bool shared_object_needs(std::string const &path, Elf_needs &needs)
 {
-	Fd const fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-	struct stat st;
-	Elf_header h;
-	if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)
-	 || !read_elf_header(fd.get(), h) || !for_this_machine(h) || h.e_type != ET_DYN)
-		return false;
-	read_needs(fd.get(), st.st_size, h, needs);  /* none: it needs nothing */
-	return true;
+	auto known = learnt().needs.find(path);
+	if (known == learnt().needs.end())
+		known = learnt().needs.emplace(path, read_shared_object_needs(path)).first;
+	if (known->second)
+		needs = *known->second;
+	return known->second.has_value();
 }
 
 
@@ -157,7 +223,7 @@ bool look_up_libraries(std::string const &file, std::string const &library_path,
 		lookup.complete = false;   /* loading the component says what is wrong with it */
 		return true;
 	}
-	std::string const listing = loader_listing(interpreter, file, library_path);
+	std::string const &listing = known_listing(interpreter, file, library_path);
 
 	/* from the component on, each object's needed names in the listing, each name once */
 	std::vector<std::string> files { file }, names;
