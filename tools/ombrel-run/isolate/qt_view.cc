@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include <ombrel-run/files/elf_file.h>
 #include <ombrel-run/files/mapped_file.h>
@@ -155,12 +156,17 @@ namespace {
 	                                                    std::vector<std::string> const &directories)
 	{
 		std::vector<std::string> present = objects, libraries;
+		std::set<std::string> present_names;
+		for (std::string const &o : objects)
+			present_names.insert(file_name(o));
 		for (bool grew = true; grew; ) {
 			grew = false;
 			for (size_t i = 0; i < waiting.size(); )
 				if (loadable(waiting[i], present)) {
-					std::vector<std::string> const more = later_libraries({ waiting[i] }, present, directories);
+					std::vector<std::string> const more = later_libraries({ waiting[i] }, present_names, directories);
 					present.insert(present.end(), more.begin(), more.end());
+					for (std::string const &m : more)
+						present_names.insert(file_name(m));
 					libraries.insert(libraries.end(), more.begin(), more.end());
 					waiting.erase(waiting.begin() + (long)i);
 					grew = true;
