@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <e2e/isolated_view_lines.h>
 #include <support/isolation.h>
 #include <support/process.h>
 
@@ -115,6 +116,32 @@ TEST(Qt_view, check_lists_qts_directories_and_the_libraries_plugins_load)
 	EXPECT_NE(c.out.find(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + ": "), std::string::npos) << c.out;
 }
 
+
+/*
+ * The view of each kind of program is the same by its absolute path and
+ * by a relative one, and starts it with the objects the loader maps
+ */
+TEST(Qt_view, check_gives_each_program_the_loaders_objects_by_any_path)
+{
+	std::set<std::string> const launchers = loader_objects(OMBREL_RUN);
+	for (Program const &p : programs) {
+		SCOPED_TRACE(p.name);
+		std::string const component = p.component;
+		std::string const directory = component.substr(0, component.rfind('/'));
+		Process_result const absolute = run_process({ OMBREL_RUN, "--check", "--isolate", "--qt-view",
+		                                              "--config", "-", component }, config_of(p));
+		Process_result const relative = run_process({ OMBREL_RUN, "--check", "--isolate", "--qt-view",
+		                                              "--config", "-", "." + component.substr(directory.size()) },
+		                                            config_of(p), { }, directory);
+		EXPECT_EQ(absolute.status, 0) << absolute.err;
+		std::string const view = isolated_view_of(absolute.out);
+		EXPECT_EQ(isolated_view_of(relative.out), view);
+
+		std::set<std::string> expected = loader_objects(component);
+		expected.insert(launchers.begin(), launchers.end());
+		EXPECT_EQ(view_shared_objects(view), expected) << view;
+	}
+}
 
 #else
 
