@@ -45,12 +45,17 @@ namespace {
 		return fs::exists(path, e);
 	}
 
-	/* 'path' when it exists, cleaned, once; never one that --check could not show on a line */
+	/*
+	 * 'path' when it exists, cleaned, once; never one that --check could
+	 * not show on a line. The file system is asked only of a path not met
+	 * yet: the objects' directories and the fonts' repeat a few paths
+	 * dozens of times.
+	 */
 	void add(std::vector<std::string> &paths, std::string const &path)
 	{
 		std::string const clean = lexically_clean(path);
-		if (!has_control_byte(clean) && exists(clean)
-		 && std::find(paths.begin(), paths.end(), clean) == paths.end())
+		if (!has_control_byte(clean) && std::find(paths.begin(), paths.end(), clean) == paths.end()
+		 && exists(clean))
 			paths.push_back(clean);
 	}
 
