@@ -192,3 +192,22 @@ TEST(Qt_view, qts_paths_are_the_linked_qtcores_own)
 		EXPECT_EQ(r.out.find("/nowhere"), std::string::npos) << r.out;
 	}
 }
+
+
+/* what a library reads is shown where a plug-in alone needs the library */
+TEST(Qt_view, shows_what_a_library_only_a_plugin_needs_reads)
+{
+#ifdef FAKE_QT_FONTCONFIG_PLUGIN
+	Process_result const r = run_process({ OMBREL_RUN, "--check", "--isolate", "--qt-view",
+	                                       "--config", "-", FAKE_QT_BESIDE_COMPONENT }, "<config/>");
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(r.out.find("libfontconfig.so.1: read-only, a shared object the component starts with"),
+	          std::string::npos) << r.out;
+	EXPECT_NE(r.out.find("libfontconfig.so.1: read-only, a library Qt's plug-ins load (--qt-view)\n"),
+	          std::string::npos) << r.out;
+	EXPECT_NE(r.out.find("\n  /etc/fonts: read-only, what Qt or its libraries read (--qt-view)\n"),
+	          std::string::npos) << r.out;
+#else
+	GTEST_SKIP() << "fontconfig's library not found: apt-get install libfontconfig1";
+#endif
+}
