@@ -3,9 +3,11 @@
 #include <map>
 #include <optional>
 #include <climits>
+#include <cstring>
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -83,18 +85,32 @@ namespace {
 		return Listed::ABSENT;
 	}
 
+	/* a name the listing could be misread by: a control byte ends a line, " => " and " (0x" its parts */
+	bool misleading(std::string const &name)
+	{
+		return has_control_byte(name) || name.find(" => ") != std::string::npos
+		    || name.find(" (0x") != std::string::npos;
+	}
+
+	/* the loader started on a file, its listing to be read from 'out' */
+	struct Running_listing
+	{
+		pid_t pid = -1;
+		int   out = -1;
+	};
+
 	/*
 	 * The loader's listing of what it loads for 'file', each library it
 	 * does not find too: run with only LD_TRACE_LOADED_OBJECTS in its
 	 * environment, it maps the objects and relocates none, so none of
 	 * their code runs
 	 */
-	std::string loader_listing(std::string const &interpreter, std::string const &file,
-	                           std::string const &library_path)
+	Running_listing start_listing(std::string const &interpreter, std::string const &file,
+	                              std::string const &library_path)
 	{
 		int out[2];
 		if (pipe2(out, O_CLOEXEC) != 0)
-			return "";
+			return { };
 		posix_spawn_file_actions_t actions;
 		posix_spawn_file_actions_init(&actions);
 		posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -109,14 +125,29 @@ namespace {
 		int const spawned = posix_spawn(&pid, interpreter.c_str(), &actions, nullptr, argv.data(), envp);
 		posix_spawn_file_actions_destroy(&actions);
 		close(out[1]);
-
-		std::string text;
-		if (spawned == 0) {
-			read_all(out[0], text, 1 << 20);
-			while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
+		if (spawned != 0) {
+			close(out[0]);
+			return { };
 		}
-		close(out[0]);
+		return { pid, out[0] };
+	}
+
+	std::string finished_listing(Running_listing const &running)
+	{
+		std::string text;
+		if (running.out < 0)
+			return text;
+		read_all(running.out, text, 1 << 20);
+		while (waitpid(running.pid, nullptr, 0) < 0 && errno == EINTR) { }
+		close(running.out);
 		return text;
+	}
+
+	/* whether the listing can be read without waiting for the loader */
+	bool written(Running_listing const &running)
+	{
+		pollfd ready { running.out, POLLIN, 0 };
+		return running.out < 0 || poll(&ready, 1, 0) != 0;
 	}
 
 	/*
@@ -156,23 +187,86 @@ namespace {
 		return getcwd(cwd, sizeof(cwd)) ? lexically_clean(std::string(cwd) + "/" + file) : file;
 	}
 
+	/* the directories of the launcher's own libraries, as the loader named them */
+	std::vector<std::string> launcher_directories()
+	{
+		std::vector<std::string> dirs;
+		for (std::string const &name : collected().names) {
+			std::string const dir = name.substr(0, name.rfind('/'));
+			if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end())
+				dirs.push_back(dir);
+		}
+		return dirs;
+	}
+
+	/* where the loader likely finds what 'object' needs, by the paths it would print */
+	std::vector<std::string> likely_directories(std::string const &object, Elf_needs const &needs,
+	                                            std::string const &library_path,
+	                                            std::vector<std::string> const &launchers)
+	{
+		std::vector<std::string> dirs;
+		for (std::string dir : needs.search) {
+			for (char const *origin : { "${ORIGIN}", "$ORIGIN" })
+				for (size_t at; (at = dir.find(origin)) != std::string::npos; )
+					dir.replace(at, strlen(origin), object.substr(0, object.rfind('/')));
+			dirs.push_back(dir);
+		}
+		for (size_t from = 0, colon; from < library_path.size(); from = colon + 1) {
+			colon = std::min(library_path.find(':', from), library_path.size());
+			dirs.push_back(library_path.substr(from, colon - from));
+		}
+		dirs.insert(dirs.end(), launchers.begin(), launchers.end());
+		return dirs;
+	}
+
+	/*
+	 * While the loader lists 'file', the needs of the objects it will
+	 * likely list are read: each looked for in its needer's search path,
+	 * the library path, then the directories of the launcher's libraries,
+	 * which the loader's cache gave. A guess only decides which files are
+	 * read before the listing is there: the listing's own paths are looked
+	 * up as it names them, read here or not.
+	 */
+	void read_ahead(std::string const &file, std::string const &library_path, Running_listing const &running)
+	{
+		std::vector<std::string> const launchers = launcher_directories();
+		std::vector<std::string> objects { file }, met;
+		for (size_t i = 0; i < objects.size() && objects.size() < 1000; i++) {
+			Elf_needs needs;
+			if (!shared_object_needs(objects[i], needs) || misleading(needs.search_text))
+				continue;
+			for (std::string const &name : needs.needed) {
+				if (written(running))
+					return;
+				if (name.find('/') != std::string::npos || misleading(name)
+				 || std::find(met.begin(), met.end(), name) != met.end())
+					continue;
+				met.push_back(name);
+				for (std::string const &dir : likely_directories(objects[i], needs, library_path, launchers)) {
+					Elf_needs unused;
+					if (!dir.empty() && dir[0] == '/' && shared_object_needs(dir + "/" + name, unused)) {
+						objects.push_back(dir + "/" + name);
+						break;
+					}
+				}
+			}
+		}
+	}
+
 	std::string const &known_listing(std::string const &interpreter, std::string const &file,
 	                                  std::string const &library_path)
 	{
 		std::string const path = loader_path_of(file);
 		auto const key = std::make_pair(path, library_path);
 		auto known = learnt().listings.find(key);
-		if (known == learnt().listings.end())
-			known = learnt().listings.emplace(key, loader_listing(interpreter, path, library_path)).first;
+		if (known == learnt().listings.end()) {
+			Running_listing const running = start_listing(interpreter, path, library_path);
+			read_ahead(path, library_path, running);
+			known = learnt().listings.emplace(key, finished_listing(running)).first;
+		}
 		return known->second;
 	}
 
-	/* a name the listing could be misread by: a control byte ends a line, " => " and " (0x" its parts */
-	bool misleading(std::string const &name)
-	{
-		return has_control_byte(name) || name.find(" => ") != std::string::npos
-		    || name.find(" (0x") != std::string::npos;
-	}
 }
 
 
