@@ -313,7 +313,8 @@ bool look_up_libraries(std::string const &file, std::string const &library_path,
 	lookup = Library_lookup { };
 	Elf_needs first;
 	std::string const interpreter = collected().interpreter;
-	if (interpreter.empty() || !shared_object_needs(file, first)) {
+	/* by the path the loader is given, which names the same file */
+	if (interpreter.empty() || !shared_object_needs(loader_path_of(file), first)) {
 		lookup.complete = false;   /* loading the component says what is wrong with it */
 		return true;
 	}
