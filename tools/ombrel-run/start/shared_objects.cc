@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <climits>
 #include <cstring>
 #include <elf.h>
@@ -65,20 +66,21 @@ namespace {
 		bool const is_path = name.find('/') != std::string::npos;
 		std::string const start = "\t" + name + (is_path ? " (0x" : " => ");
 		std::string const not_found = "\t" + name + " => not found";
+		std::string_view const text = listing;
 		path.clear();
-		for (size_t at = 0; at < listing.size(); ) {
-			size_t const end = std::min(listing.find('\n', at), listing.size());
-			std::string const line = listing.substr(at, end - at);
+		for (size_t at = 0; at < text.size(); ) {
+			size_t const end = std::min(text.find('\n', at), text.size());
+			std::string_view const line = text.substr(at, end - at);
 			at = end + 1;
 			if (line == not_found)
 				return Listed::NOT_FOUND;
-			if (line.compare(0, start.size(), start) != 0)
+			if (line.substr(0, start.size()) != start)
 				continue;
-			std::string const rest = line.substr(start.size());
+			std::string_view const rest = line.substr(start.size());
 			size_t const address = rest.rfind(" (0x");
 			if (is_path && name[0] == '/')
 				path = name;
-			else if (!is_path && address != std::string::npos && rest[0] == '/')
+			else if (!is_path && address != std::string_view::npos && !rest.empty() && rest[0] == '/')
 				path = rest.substr(0, address);
 			return Listed::FOUND;
 		}
