@@ -35,6 +35,16 @@ struct Component_case
 
 std::string directory_of(std::string const &path) { return path.substr(0, path.rfind('/')); }
 
+/* the start of tally_far's RUNPATH, longer than a page */
+std::string repeated(std::string const &text, int times)
+{
+	std::string out;
+	while (times-- > 0)
+		out += text;
+	return out;
+}
+std::string const far_path = repeated("/a-search-path-longer-than-a-page", 160);
+
 /* the ELF header's class, byte order and machine (EI_CLASS, EI_DATA, e_machine) */
 Patch const elf_class_32 { 4, "\x01" }, big_endian { 5, "\x02" };
 Patch machine(std::string const &little_endian) { return { 18, little_endian }; }
@@ -73,6 +83,9 @@ Component_case const component_cases[] = {
 	  "(searched: LD_LIBRARY_PATH '/nonexistent', the RUNPATH '$ORIGIN:", { "LD_LIBRARY_PATH=/nonexistent" } },
 	{ "its own library, on LD_LIBRARY_PATH", TALLY_COMPONENT, 0, "",
 	  { "LD_LIBRARY_PATH=/nonexistent:" + directory_of(TALLYCORE_LIBRARY) } },
+	{ "its own library missing, by a long search path", TALLY_FAR_COMPONENT, 126,
+	  "tally_far.lib.so' needs libtallycore.so, which is not found (searched: the RUNPATH '" + far_path
+	  + ":" + directory_of(VIREON_LIBRARY) + "' of '" TALLY_FAR_COMPONENT "', the loader's cache" },
 	{ "a library's library missing", TALLY_THROUGH_COMPONENT, 126,
 	  "tally_through.lib.so' needs libtallycore.so (through '" TALLYFRONT_LIBRARY "'), which is not found "
 	  "(searched: the loader's cache and the system's library directories): install it, or give its "

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <e2e/isolated_view_lines.h>
 #include <support/isolation.h>
 #include <support/process.h>
 
@@ -116,6 +117,32 @@ TEST(Qt_view, check_lists_qts_directories_and_the_libraries_plugins_load)
 }
 
 
+/*
+ * The view of each kind of program is the same by its absolute path and
+ * by a relative one, and starts it with the objects the loader maps
+ */
+TEST(Qt_view, check_gives_each_program_the_loaders_objects_by_any_path)
+{
+	std::set<std::string> const launchers = loader_objects(OMBREL_RUN);
+	for (Program const &p : programs) {
+		SCOPED_TRACE(p.name);
+		std::string const component = p.component;
+		std::string const directory = component.substr(0, component.rfind('/'));
+		Process_result const absolute = run_process({ OMBREL_RUN, "--check", "--isolate", "--qt-view",
+		                                              "--config", "-", component }, config_of(p));
+		Process_result const relative = run_process({ OMBREL_RUN, "--check", "--isolate", "--qt-view",
+		                                              "--config", "-", "." + component.substr(directory.size()) },
+		                                            config_of(p), { }, directory);
+		EXPECT_EQ(absolute.status, 0) << absolute.err;
+		std::string const view = isolated_view_of(absolute.out);
+		EXPECT_EQ(isolated_view_of(relative.out), view);
+
+		std::set<std::string> expected = loader_objects(component);
+		expected.insert(launchers.begin(), launchers.end());
+		EXPECT_EQ(view_shared_objects(view), expected) << view;
+	}
+}
+
 #else
 
 TEST(Qt_view, each_kind_of_program_gives_the_plain_programs_output_and_status)
@@ -164,4 +191,23 @@ TEST(Qt_view, qts_paths_are_the_linked_qtcores_own)
 		EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
 		EXPECT_EQ(r.out.find("/nowhere"), std::string::npos) << r.out;
 	}
+}
+
+
+/* what a library reads is shown where a plug-in alone needs the library */
+TEST(Qt_view, shows_what_a_library_only_a_plugin_needs_reads)
+{
+#ifdef FAKE_QT_FONTCONFIG_PLUGIN
+	Process_result const r = run_process({ OMBREL_RUN, "--check", "--isolate", "--qt-view",
+	                                       "--config", "-", FAKE_QT_BESIDE_COMPONENT }, "<config/>");
+	EXPECT_EQ(r.status, 0) << r.err;
+	EXPECT_EQ(r.out.find("libfontconfig.so.1: read-only, a shared object the component starts with"),
+	          std::string::npos) << r.out;
+	EXPECT_NE(r.out.find("libfontconfig.so.1: read-only, a library Qt's plug-ins load (--qt-view)\n"),
+	          std::string::npos) << r.out;
+	EXPECT_NE(r.out.find("\n  /etc/fonts: read-only, what Qt or its libraries read (--qt-view)\n"),
+	          std::string::npos) << r.out;
+#else
+	GTEST_SKIP() << "fontconfig's library not found: apt-get install libfontconfig1";
+#endif
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
@@ -61,19 +62,47 @@ namespace {
 		return false;
 	}
 
-	/* the dynamic entries, their string table's text and where its strings are used */
+	/*
+	 * The dynamic entries and where their strings lie: only the part of
+	 * the table that holds the strings used is read, not the whole, which
+	 * a large library's exported names make megabytes long (the linker
+	 * puts the libraries' names and search path side by side)
+	 */
 	struct Dynamic_table
 	{
-		std::vector<char>   strings { };
+		int                 fd = -1;
+		off_t               strings_at = 0;
+		size_t              strings_size = 0;
 		std::vector<size_t> needed { };
 		size_t              search = SIZE_MAX;
 		bool                search_is_rpath = false;
 
+		mutable std::vector<char> window { };  /* the table from 'window_at' on */
+		mutable size_t            window_at = 0;
+
+		/* the string at 'offset', to its NUL or the table's end */
 		std::string at(size_t offset) const
 		{
-			if (offset >= strings.size())
-				return "";
-			return std::string(&strings[offset], strnlen(&strings[offset], strings.size() - offset));
+			std::string text;
+			while (offset < strings_size) {
+				if (offset < window_at || offset - window_at >= window.size()) {
+					window.resize(std::min(size_t(4096), strings_size - offset));
+					window_at = offset;
+					if (pread(fd, window.data(), window.size(), strings_at + (off_t)offset)
+					    != (ssize_t)window.size()) {
+						window.clear();
+						return "";
+					}
+				}
+				size_t const left = window.size() - (offset - window_at);
+				char const *const from = window.data() + (offset - window_at);
+				size_t const length = strnlen(from, left);
+				text.append(from, length);
+				if (length < left)
+					break;
+				offset += left;
+			}
+			return text;
 		}
 	};
 
@@ -98,8 +127,13 @@ namespace {
 		table.search = runpath != SIZE_MAX ? runpath : rpath;
 		table.search_is_rpath = runpath == SIZE_MAX && rpath != SIZE_MAX;
 		off_t strings_at;
-		return strsz > 0 && strsz <= (16u << 20) && file_offset(segments, strtab, strings_at)
-		    && read_items(fd, size, (unsigned long long)strings_at, strsz, table.strings);
+		if (strsz == 0 || strsz > (16u << 20) || !file_offset(segments, strtab, strings_at)
+		 || strings_at > size || strsz > (unsigned long long)(size - strings_at))
+			return false;
+		table.fd           = fd;
+		table.strings_at   = strings_at;
+		table.strings_size = strsz;
+		return true;
 	}
 }
 

@@ -13,13 +13,6 @@ namespace {
 	/* far above any real installation's, against a tree without end */
 	size_t const most_objects = 20000;
 
-	std::string file_name(std::string const &path)
-	{
-		std::string dir, name;
-		split_last(path, dir, name);
-		return name;
-	}
-
 	std::string directory_of(std::string const &path)
 	{
 		std::string dir, name;
@@ -51,6 +44,14 @@ namespace {
 }
 
 
+std::string file_name(std::string const &path)
+{
+	std::string dir, name;
+	split_last(path, dir, name);
+	return name;
+}
+
+
 std::vector<std::string> shared_objects_under(std::string const &dir)
 {
 	namespace fs = std::filesystem;
@@ -69,12 +70,10 @@ std::vector<std::string> shared_objects_under(std::string const &dir)
 
 
 std::vector<std::string> later_libraries(std::vector<std::string> const &objects,
-                                         std::vector<std::string> const &known,
+                                         std::set<std::string> const &known,
                                          std::vector<std::string> const &directories)
 {
 	std::set<std::string> met;
-	for (std::string const &k : known)
-		met.insert(file_name(k));
 	std::vector<std::string> files = objects, found;
 	for (size_t i = 0; i < files.size() && files.size() < most_objects; i++) {
 		Elf_needs needs;
@@ -82,7 +81,8 @@ std::vector<std::string> later_libraries(std::vector<std::string> const &objects
 			continue;
 		std::vector<std::string> const dirs = search_of(files[i], needs, directories);
 		for (std::string const &name : needs.needed) {
-			if (name.find('/') != std::string::npos || has_control_byte(name) || !met.insert(name).second)
+			if (name.find('/') != std::string::npos || has_control_byte(name) || known.count(name)
+			 || !met.insert(name).second)
 				continue;
 			for (std::string const &dir : dirs) {
 				Elf_needs unused;

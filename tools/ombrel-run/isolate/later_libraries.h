@@ -7,6 +7,7 @@
  * given, where the start's objects lie. Nothing of theirs runs.
  */
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,13 @@
 std::vector<std::string> shared_objects_under(std::string const &dir);
 
 /*
- * The libraries 'objects' need, with what those need, that no name of
- * 'known' (paths whose file names are met already) gives; names the
- * directories lack are left out, as the loader's own message names them
+ * The libraries 'objects' need, with what those need, that no file name
+ * of 'known' (those met already) gives; names the directories lack are
+ * left out, as the loader's own message names them
  */
 std::vector<std::string> later_libraries(std::vector<std::string> const &objects,
-                                         std::vector<std::string> const &known,
+                                         std::set<std::string> const &known,
                                          std::vector<std::string> const &directories);
+
+/* the file name of the object at 'path' */
+std::string file_name(std::string const &path);

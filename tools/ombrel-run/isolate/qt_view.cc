@@ -1,7 +1,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <set>
+#include <system_error>
+#include <type_traits>
 
 #include <ombrel-run/files/elf_file.h>
 #include <ombrel-run/files/mapped_file.h>
@@ -44,12 +48,17 @@ namespace {
 		return fs::exists(path, e);
 	}
 
-	/* 'path' when it exists, cleaned, once; never one that --check could not show on a line */
+	/*
+	 * 'path' when it exists, cleaned, once; never one that --check could
+	 * not show on a line. The file system is asked only of a path not met
+	 * yet: the objects' directories and the fonts' repeat a few paths
+	 * dozens of times.
+	 */
 	void add(std::vector<std::string> &paths, std::string const &path)
 	{
 		std::string const clean = lexically_clean(path);
-		if (!has_control_byte(clean) && exists(clean)
-		 && std::find(paths.begin(), paths.end(), clean) == paths.end())
+		if (!has_control_byte(clean) && std::find(paths.begin(), paths.end(), clean) == paths.end()
+		 && exists(clean))
 			paths.push_back(clean);
 	}
 
@@ -155,12 +164,17 @@ namespace {
 	                                                    std::vector<std::string> const &directories)
 	{
 		std::vector<std::string> present = objects, libraries;
+		std::set<std::string> present_names;
+		for (std::string const &o : objects)
+			present_names.insert(file_name(o));
 		for (bool grew = true; grew; ) {
 			grew = false;
 			for (size_t i = 0; i < waiting.size(); )
 				if (loadable(waiting[i], present)) {
-					std::vector<std::string> const more = later_libraries({ waiting[i] }, present, directories);
+					std::vector<std::string> const more = later_libraries({ waiting[i] }, present_names, directories);
 					present.insert(present.end(), more.begin(), more.end());
+					for (std::string const &m : more)
+						present_names.insert(file_name(m));
 					libraries.insert(libraries.end(), more.begin(), more.end());
 					waiting.erase(waiting.begin() + (long)i);
 					grew = true;
@@ -168,6 +182,43 @@ namespace {
 					i++;
 		}
 		return libraries;
+	}
+
+	/* the libraries whose reading of the system the view must show, as named among some objects */
+	struct Data_readers
+	{
+		bool        fontconfig;
+		std::string xkbcommon, c_library;
+
+		bool operator==(Data_readers const &) const = default;
+	};
+
+	Data_readers data_readers_among(std::vector<std::string> const &objects)
+	{
+		return { !object_named(objects, "libfontconfig.so").empty(), object_named(objects, "libxkbcommon.so"),
+		         object_named(objects, "libc.so") };
+	}
+
+	std::vector<std::string> data_read_by(Data_readers const &readers)
+	{
+		std::vector<std::string> paths;
+		if (readers.fontconfig)
+			add_fontconfig(paths);
+		add_named_in(readers.xkbcommon, { "/xkb", "/X11/locale" }, paths);
+		add_c_library_data(readers.c_library, paths);
+		return paths;
+	}
+
+	/* 'work' on a thread of its own, or, where none can be started, here when its result is asked */
+	template <typename Work>
+	std::future<std::invoke_result_t<Work>> meanwhile(Work work)
+	{
+		try {
+			return std::async(std::launch::async, work);
+		}
+		catch (std::system_error const &) {
+			return std::async(std::launch::deferred, work);
+		}
 	}
 
 	std::vector<std::string> directories_of(std::vector<std::string> const &objects, std::string const &more)
@@ -189,9 +240,22 @@ bool qt_view(std::vector<std::string> const &objects, Qt_view &view, std::string
 		        "objects it starts with)";
 		return false;
 	}
+	Mapped_file const core_file(core, size_t(1) << 30);
 	Qt_installation qt;
-	if (!read_qt_installation(core, qt, error))
+	if (!read_qt_installation(core, core_file, qt, error))
 		return false;
+
+	/*
+	 * What does not depend on the plug-ins is found meanwhile, on threads
+	 * of its own that share no state with this one: the time zone's paths
+	 * QtCore names, and what the libraries among the start's objects read.
+	 * The plug-ins' libraries come after the start's objects, so they
+	 * change the second only where they add a reader, which is then read
+	 * here again.
+	 */
+	std::future<Qt_time_zone_paths> zones = meanwhile([&core_file] { return qt_time_zone_paths(core_file); });
+	Data_readers const early = data_readers_among(objects);
+	std::future<std::vector<std::string>> data = meanwhile([early] { return data_read_by(early); });
 
 	/* QML's plug-ins only where QtQml is there to load them */
 	std::vector<std::string> paths, plugins = shared_objects_under(qt.plugins);
@@ -205,14 +269,12 @@ bool qt_view(std::vector<std::string> const &objects, Qt_view &view, std::string
 
 	std::vector<std::string> all = objects;
 	all.insert(all.end(), view.libraries.begin(), view.libraries.end());
-	if (!object_named(all, "libfontconfig.so").empty())
-		add_fontconfig(paths);
-	add_named_in(object_named(all, "libxkbcommon.so"), { "/xkb", "/X11/locale" }, paths);
-	add_c_library_data(object_named(all, "libc.so"), paths);
-	for (std::string const &p : qt.zoneinfo)
-		add(paths, p);
-	for (std::string const &p : qt.zone_names)
-		add(paths, p);
+	Data_readers const readers = data_readers_among(all);
+	std::vector<std::string> const read = readers == early ? data.get() : data_read_by(readers);
+	Qt_time_zone_paths const zone_paths = zones.get();
+	for (std::vector<std::string> const *list : { &read, &zone_paths.zoneinfo, &zone_paths.names })
+		for (std::string const &p : *list)
+			add(paths, p);
 
 	view.binds.clear();
 	for (std::string const &p : outermost(paths))

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,9 +62,17 @@ namespace {
 		return exported_symbol(fd.get(), st.st_size, h, entry_point_symbol);
 	}
 
-	/* whether the component or a library it needs has the entry point, which dlsym would find there */
-	Export entry_point_in(std::string const &file, std::vector<std::string> const &objects)
+	/*
+	 * Whether the component or a library it needs has the entry point,
+	 * which dlsym would find there. The answer is the same in any order
+	 * (one that defines it, else one that cannot tell, else none), so
+	 * vireon.lib.so, which holds it, is asked first: the Qt libraries a
+	 * component needs before it have tables of a megabyte to read.
+	 */
+	Export entry_point_in(std::string const &file, std::vector<std::string> objects)
 	{
+		std::stable_partition(objects.begin(), objects.end(), [] (std::string const &o) {
+			return o.size() >= 14 && o.compare(o.size() - 14, 14, "/vireon.lib.so") == 0; });
 		Export found = exports_entry_point(file);
 		for (size_t i = 0; i < objects.size() && found != Export::DEFINED; i++)
 			if (Export const in = exports_entry_point(objects[i]); in != Export::MISSING)

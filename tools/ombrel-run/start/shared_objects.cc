@@ -1,9 +1,14 @@
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <optional>
+#include <string_view>
 #include <climits>
+#include <cstring>
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +17,7 @@
 #include <ombrel-run/files/escape.h>
 #include <ombrel-run/files/elf_file.h>
 #include <ombrel-run/files/fd.h>
+#include <ombrel-run/files/paths.h>
 #include <ombrel-run/files/read_all.h>
 #include <ombrel-run/start/shared_objects.h>
 
@@ -60,25 +66,40 @@ namespace {
 		bool const is_path = name.find('/') != std::string::npos;
 		std::string const start = "\t" + name + (is_path ? " (0x" : " => ");
 		std::string const not_found = "\t" + name + " => not found";
+		std::string_view const text = listing;
 		path.clear();
-		for (size_t at = 0; at < listing.size(); ) {
-			size_t const end = std::min(listing.find('\n', at), listing.size());
-			std::string const line = listing.substr(at, end - at);
+		for (size_t at = 0; at < text.size(); ) {
+			size_t const end = std::min(text.find('\n', at), text.size());
+			std::string_view const line = text.substr(at, end - at);
 			at = end + 1;
 			if (line == not_found)
 				return Listed::NOT_FOUND;
-			if (line.compare(0, start.size(), start) != 0)
+			if (line.substr(0, start.size()) != start)
 				continue;
-			std::string const rest = line.substr(start.size());
+			std::string_view const rest = line.substr(start.size());
 			size_t const address = rest.rfind(" (0x");
 			if (is_path && name[0] == '/')
 				path = name;
-			else if (!is_path && address != std::string::npos && rest[0] == '/')
+			else if (!is_path && address != std::string_view::npos && !rest.empty() && rest[0] == '/')
 				path = rest.substr(0, address);
 			return Listed::FOUND;
 		}
 		return Listed::ABSENT;
 	}
+
+	/* a name the listing could be misread by: a control byte ends a line, " => " and " (0x" its parts */
+	bool misleading(std::string const &name)
+	{
+		return has_control_byte(name) || name.find(" => ") != std::string::npos
+		    || name.find(" (0x") != std::string::npos;
+	}
+
+	/* the loader started on a file, its listing to be read from 'out' */
+	struct Running_listing
+	{
+		pid_t pid = -1;
+		int   out = -1;
+	};
 
 	/*
 	 * The loader's listing of what it loads for 'file', each library it
@@ -86,12 +107,12 @@ namespace {
 	 * environment, it maps the objects and relocates none, so none of
 	 * their code runs
 	 */
-	std::string loader_listing(std::string const &interpreter, std::string const &file,
-	                           std::string const &library_path)
+	Running_listing start_listing(std::string const &interpreter, std::string const &file,
+	                              std::string const &library_path)
 	{
 		int out[2];
 		if (pipe2(out, O_CLOEXEC) != 0)
-			return "";
+			return { };
 		posix_spawn_file_actions_t actions;
 		posix_spawn_file_actions_init(&actions);
 		posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -106,35 +127,176 @@ namespace {
 		int const spawned = posix_spawn(&pid, interpreter.c_str(), &actions, nullptr, argv.data(), envp);
 		posix_spawn_file_actions_destroy(&actions);
 		close(out[1]);
-
-		std::string text;
-		if (spawned == 0) {
-			read_all(out[0], text, 1 << 20);
-			while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
+		if (spawned != 0) {
+			close(out[0]);
+			return { };
 		}
-		close(out[0]);
+		return { pid, out[0] };
+	}
+
+	std::string finished_listing(Running_listing const &running)
+	{
+		std::string text;
+		if (running.out < 0)
+			return text;
+		read_all(running.out, text, 1 << 20);
+		while (waitpid(running.pid, nullptr, 0) < 0 && errno == EINTR) { }
+		close(running.out);
 		return text;
 	}
 
-	/* a name the listing could be misread by: a control byte ends a line, " => " and " (0x" its parts */
-	bool misleading(std::string const &name)
+	/* whether the listing can be read without waiting for the loader */
+	bool written(Running_listing const &running)
 	{
-		return has_control_byte(name) || name.find(" => ") != std::string::npos
-		    || name.find(" (0x") != std::string::npos;
+		pollfd ready { running.out, POLLIN, 0 };
+		return running.out < 0 || poll(&ready, 1, 0) != 0;
+	}
+
+	/*
+	 * What one run of the launcher has learnt of the files: each object's
+	 * needs and each listing of the loader's are found once and kept, so
+	 * that the verdict, the component's Qt and the isolated view, which
+	 * ask of the same files, read each once and run the loader once
+	 */
+	struct Learnt
+	{
+		std::map<std::string, std::optional<Elf_needs>>        needs { };     /* by path */
+		std::map<std::pair<std::string, std::string>, std::string> listings { }; /* by file, library path */
+	};
+
+	Learnt &learnt()
+	{
+		static Learnt run;
+		return run;
+	}
+
+	/*
+	 * The path the loader is given for 'file': absolute and clean when
+	 * 'file' has no '..', which then names the same file through the same
+	 * directories (the loader takes $ORIGIN of a relative path from the
+	 * working directory too), so that one listing serves either form
+	 */
+	std::string loader_path_of(std::string const &file)
+	{
+		char cwd[PATH_MAX];
+		if (file.empty())
+			return file;
+		for (std::string const &part : path_components(file))
+			if (part == "..")
+				return file;
+		if (file[0] == '/')
+			return lexically_clean(file);
+		return getcwd(cwd, sizeof(cwd)) ? lexically_clean(std::string(cwd) + "/" + file) : file;
+	}
+
+	/* the directories of the launcher's own libraries, as the loader named them */
+	std::vector<std::string> launcher_directories()
+	{
+		std::vector<std::string> dirs;
+		for (std::string const &name : collected().names) {
+			std::string const dir = name.substr(0, name.rfind('/'));
+			if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end())
+				dirs.push_back(dir);
+		}
+		return dirs;
+	}
+
+	/* where the loader likely finds what 'object' needs, by the paths it would print */
+	std::vector<std::string> likely_directories(std::string const &object, Elf_needs const &needs,
+	                                            std::string const &library_path,
+	                                            std::vector<std::string> const &launchers)
+	{
+		std::vector<std::string> dirs;
+		for (std::string dir : needs.search) {
+			for (char const *origin : { "${ORIGIN}", "$ORIGIN" })
+				for (size_t at; (at = dir.find(origin)) != std::string::npos; )
+					dir.replace(at, strlen(origin), object.substr(0, object.rfind('/')));
+			dirs.push_back(dir);
+		}
+		for (size_t from = 0, colon; from < library_path.size(); from = colon + 1) {
+			colon = std::min(library_path.find(':', from), library_path.size());
+			dirs.push_back(library_path.substr(from, colon - from));
+		}
+		dirs.insert(dirs.end(), launchers.begin(), launchers.end());
+		return dirs;
+	}
+
+	/*
+	 * While the loader lists 'file', the needs of the objects it will
+	 * likely list are read: each looked for in its needer's search path,
+	 * the library path, then the directories of the launcher's libraries,
+	 * which the loader's cache gave. A guess only decides which files are
+	 * read before the listing is there: the listing's own paths are looked
+	 * up as it names them, read here or not.
+	 */
+	void read_ahead(std::string const &file, std::string const &library_path, Running_listing const &running)
+	{
+		std::vector<std::string> const launchers = launcher_directories();
+		std::vector<std::string> objects { file }, met;
+		for (size_t i = 0; i < objects.size() && objects.size() < 1000; i++) {
+			Elf_needs needs;
+			if (!shared_object_needs(objects[i], needs) || misleading(needs.search_text))
+				continue;
+			for (std::string const &name : needs.needed) {
+				if (written(running))
+					return;
+				if (name.find('/') != std::string::npos || misleading(name)
+				 || std::find(met.begin(), met.end(), name) != met.end())
+					continue;
+				met.push_back(name);
+				for (std::string const &dir : likely_directories(objects[i], needs, library_path, launchers)) {
+					Elf_needs unused;
+					if (!dir.empty() && dir[0] == '/' && shared_object_needs(dir + "/" + name, unused)) {
+						objects.push_back(dir + "/" + name);
+						break;
+					}
+				}
+			}
+		}
+	}
+
+	std::string const &known_listing(std::string const &interpreter, std::string const &file,
+	                                  std::string const &library_path)
+	{
+		std::string const path = loader_path_of(file);
+		auto const key = std::make_pair(path, library_path);
+		auto known = learnt().listings.find(key);
+		if (known == learnt().listings.end()) {
+			Running_listing const running = start_listing(interpreter, path, library_path);
+			read_ahead(path, library_path, running);
+			known = learnt().listings.emplace(key, finished_listing(running)).first;
+		}
+		return known->second;
+	}
+
+}
+
+
+namespace {
+
+	std::optional<Elf_needs> read_shared_object_needs(std::string const &path)
+	{
+		Fd const fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+		struct stat st;
+		Elf_header h;
+		Elf_needs needs;
+		if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)
+		 || !read_elf_header(fd.get(), h) || !for_this_machine(h) || h.e_type != ET_DYN)
+			return std::nullopt;
+		read_needs(fd.get(), st.st_size, h, needs);  /* none: it needs nothing */
+		return needs;
 	}
 }
 
 
 bool shared_object_needs(std::string const &path, Elf_needs &needs)
 {
-	Fd const fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-	struct stat st;
-	Elf_header h;
-	if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)
-	 || !read_elf_header(fd.get(), h) || !for_this_machine(h) || h.e_type != ET_DYN)
-		return false;
-	read_needs(fd.get(), st.st_size, h, needs);  /* none: it needs nothing */
-	return true;
+	auto known = learnt().needs.find(path);
+	if (known == learnt().needs.end())
+		known = learnt().needs.emplace(path, read_shared_object_needs(path)).first;
+	if (known->second)
+		needs = *known->second;
+	return known->second.has_value();
 }
 
 
@@ -153,11 +315,12 @@ bool look_up_libraries(std::string const &file, std::string const &library_path,
 	lookup = Library_lookup { };
 	Elf_needs first;
 	std::string const interpreter = collected().interpreter;
-	if (interpreter.empty() || !shared_object_needs(file, first)) {
+	/* by the path the loader is given, which names the same file */
+	if (interpreter.empty() || !shared_object_needs(loader_path_of(file), first)) {
 		lookup.complete = false;   /* loading the component says what is wrong with it */
 		return true;
 	}
-	std::string const listing = loader_listing(interpreter, file, library_path);
+	std::string const &listing = known_listing(interpreter, file, library_path);
 
 	/* from the component on, each object's needed names in the listing, each name once */
 	std::vector<std::string> files { file }, names;

@@ -4,6 +4,8 @@
  * The shared objects an isolated start needs at their paths: the
  * launcher's own, as the loader loaded them, and the component's, as the
  * loader would load them. Nothing of the component runs to find them.
+ * What is found is kept for the launcher's run: each file is read once
+ * and the loader lists each file once, whoever asks.
  */
 
 #include <string>
