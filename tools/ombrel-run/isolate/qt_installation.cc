@@ -46,10 +46,10 @@ namespace {
 }
 
 
-bool read_qt_installation(std::string const &core, Mapped_file const &file, Qt_installation &qt,
-                          std::string &error)
+bool read_qt_installation(std::string const &core, Qt_installation &qt, std::string &error)
 {
 	error = "--qt-view cannot read Qt's installation paths from '" + visible(core) + "'";
+	Mapped_file const file(core, size_t(1) << 30);
 	/* string_view's search, a memchr for the first byte, runs through the
 	 * library's megabytes three times faster than memmem */
 	size_t const start = std::string_view(file.data(), file.size()).find(prefix_marker);
@@ -79,22 +79,19 @@ bool read_qt_installation(std::string const &core, Mapped_file const &file, Qt_i
 	qt.plugins   = under(qt.prefix, paths[plugins_index]);
 	qt.qml       = under(qt.prefix, paths[qml_index]);
 
-	error.clear();
-	return true;
-}
-
-
-Qt_time_zone_paths qt_time_zone_paths(Mapped_file const &file)
-{
-	Qt_time_zone_paths zones;
+	/* the time zone directories QTimeZone searches and the files it takes
+	 * the zone's name from, which QtCore names itself */
+	qt.zoneinfo.clear();
+	qt.zone_names.clear();
 	for (std::string const &text : file.absolute_paths()) {
 		std::string const p = text.back() == '/' ? text.substr(0, text.size() - 1) : text;
 		std::string dir, name;
 		split_last(p, dir, name);
 		if (name == "zoneinfo")
-			zones.zoneinfo.push_back(p);
+			qt.zoneinfo.push_back(p);
 		else if (name == "timezone" || name == "TZ")
-			zones.names.push_back(p);
+			qt.zone_names.push_back(p);
 	}
-	return zones;
+	error.clear();
+	return true;
 }

@@ -11,25 +11,15 @@
 #include <string>
 #include <vector>
 
-#include <ombrel-run/files/mapped_file.h>
-
 struct Qt_installation
 {
 	std::string prefix;
 	std::string libraries;   /* QLibraryInfo::LibrariesPath */
 	std::string plugins;     /* QLibraryInfo::PluginsPath */
 	std::string qml;         /* QLibraryInfo::QmlImportsPath */
-};
-
-/* the installation of the libQt6Core at 'core', mapped as 'file', or false and 'error' */
-bool read_qt_installation(std::string const &core, Mapped_file const &file, Qt_installation &qt,
-                          std::string &error);
-
-struct Qt_time_zone_paths
-{
 	std::vector<std::string> zoneinfo;  /* the time zone directories Qt looks in */
-	std::vector<std::string> names;     /* the files Qt reads the system's zone's name from */
+	std::vector<std::string> zone_names; /* the files Qt reads the system's zone's name from */
 };
 
-/* those the libQt6Core mapped as 'file' names itself */
-Qt_time_zone_paths qt_time_zone_paths(Mapped_file const &file);
+/* the installation of the libQt6Core at 'core', or false and 'error' */
+bool read_qt_installation(std::string const &core, Qt_installation &qt, std::string &error);

@@ -1,11 +1,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <set>
-#include <system_error>
-#include <type_traits>
 
 #include <ombrel-run/files/elf_file.h>
 #include <ombrel-run/files/mapped_file.h>
@@ -184,43 +181,6 @@ namespace {
 		return libraries;
 	}
 
-	/* the libraries whose reading of the system the view must show, as named among some objects */
-	struct Data_readers
-	{
-		bool        fontconfig;
-		std::string xkbcommon, c_library;
-
-		bool operator==(Data_readers const &) const = default;
-	};
-
-	Data_readers data_readers_among(std::vector<std::string> const &objects)
-	{
-		return { !object_named(objects, "libfontconfig.so").empty(), object_named(objects, "libxkbcommon.so"),
-		         object_named(objects, "libc.so") };
-	}
-
-	std::vector<std::string> data_read_by(Data_readers const &readers)
-	{
-		std::vector<std::string> paths;
-		if (readers.fontconfig)
-			add_fontconfig(paths);
-		add_named_in(readers.xkbcommon, { "/xkb", "/X11/locale" }, paths);
-		add_c_library_data(readers.c_library, paths);
-		return paths;
-	}
-
-	/* 'work' on a thread of its own, or, where none can be started, here when its result is asked */
-	template <typename Work>
-	std::future<std::invoke_result_t<Work>> meanwhile(Work work)
-	{
-		try {
-			return std::async(std::launch::async, work);
-		}
-		catch (std::system_error const &) {
-			return std::async(std::launch::deferred, work);
-		}
-	}
-
 	std::vector<std::string> directories_of(std::vector<std::string> const &objects, std::string const &more)
 	{
 		std::vector<std::string> dirs;
@@ -240,22 +200,9 @@ bool qt_view(std::vector<std::string> const &objects, Qt_view &view, std::string
 		        "objects it starts with)";
 		return false;
 	}
-	Mapped_file const core_file(core, size_t(1) << 30);
 	Qt_installation qt;
-	if (!read_qt_installation(core, core_file, qt, error))
+	if (!read_qt_installation(core, qt, error))
 		return false;
-
-	/*
-	 * What does not depend on the plug-ins is found meanwhile, on threads
-	 * of its own that share no state with this one: the time zone's paths
-	 * QtCore names, and what the libraries among the start's objects read.
-	 * The plug-ins' libraries come after the start's objects, so they
-	 * change the second only where they add a reader, which is then read
-	 * here again.
-	 */
-	std::future<Qt_time_zone_paths> zones = meanwhile([&core_file] { return qt_time_zone_paths(core_file); });
-	Data_readers const early = data_readers_among(objects);
-	std::future<std::vector<std::string>> data = meanwhile([early] { return data_read_by(early); });
 
 	/* QML's plug-ins only where QtQml is there to load them */
 	std::vector<std::string> paths, plugins = shared_objects_under(qt.plugins);
@@ -269,12 +216,14 @@ bool qt_view(std::vector<std::string> const &objects, Qt_view &view, std::string
 
 	std::vector<std::string> all = objects;
 	all.insert(all.end(), view.libraries.begin(), view.libraries.end());
-	Data_readers const readers = data_readers_among(all);
-	std::vector<std::string> const read = readers == early ? data.get() : data_read_by(readers);
-	Qt_time_zone_paths const zone_paths = zones.get();
-	for (std::vector<std::string> const *list : { &read, &zone_paths.zoneinfo, &zone_paths.names })
-		for (std::string const &p : *list)
-			add(paths, p);
+	if (!object_named(all, "libfontconfig.so").empty())
+		add_fontconfig(paths);
+	add_named_in(object_named(all, "libxkbcommon.so"), { "/xkb", "/X11/locale" }, paths);
+	add_c_library_data(object_named(all, "libc.so"), paths);
+	for (std::string const &p : qt.zoneinfo)
+		add(paths, p);
+	for (std::string const &p : qt.zone_names)
+		add(paths, p);
 
 	view.binds.clear();
 	for (std::string const &p : outermost(paths))
