@@ -75,6 +75,25 @@ TEST(Qt_platform, the_directories_the_configuration_adds_are_read_by_their_metad
 	EXPECT_NE(r.out.find("did you mean fancy?"), std::string::npos) << r.out;
 }
 
+TEST(Qt_platform, a_plug_in_named_as_qt_names_them_counts_by_its_keys_not_its_name)
+{
+	Scratch_dir const scratch("qt-plugins");
+	ASSERT_EQ(run_process({ "/bin/mkdir", scratch.path + "/platforms" }, "").status, 0);
+	scratch.write("platforms/libqnamed.so", fake_plugin("named"));
+	scratch.write("platforms/libqliar.so", fake_plugin("other"));
+	std::string const by_plugin_path = "<env key=\"QT_PLUGIN_PATH\" value=\"" + scratch.path + "\"/>";
+
+	EXPECT_EQ(check(config("named", by_plugin_path)).status, 0);
+	EXPECT_EQ(check(config("liar;named", by_plugin_path)).status, 0);
+	/* libqliar.so provides "other": "liar" is told, with all there is */
+	Process_result const r = check(config("liar", by_plugin_path));
+	EXPECT_EQ(r.status, 1) << r.out;
+	EXPECT_NE(r.out.find("has no plug-in for \"liar\""), std::string::npos) << r.out;
+	EXPECT_NE(r.out.find("named"), std::string::npos) << r.out;
+	EXPECT_NE(r.out.find("other"), std::string::npos) << r.out;
+	EXPECT_NE(r.out.find("offscreen"), std::string::npos) << r.out;
+}
+
 TEST(Qt_platform, a_start_tells_it_before_qt_aborts_and_strict_refuses)
 {
 	Process_result const run = run_process({ OMBREL_RUN, "--config", "-", GUI_LINKED_COMPONENT }, config("x11"));

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ombrel-run/check/qt_variables.h>
 #include <ombrel-run/files/fd.h>
 #include <ombrel-run/files/paths.h>
 #include <ombrel-run/start/shared_objects.h>
@@ -56,21 +57,55 @@ namespace {
 			platforms.push_back(std::move(k));
 	}
 
-	/* whether 'path' is a directory; its plug-ins' platforms added */
-	bool read_platforms(std::string const &path, std::vector<std::string> &platforms)
+	/* the platforms of the plug-ins of the directory 'path', if it is one */
+	void read_platforms(std::string const &path, std::vector<std::string> &platforms)
 	{
 		int const fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 		if (fd < 0)
-			return false;
+			return;
 		DIR *const dir = fdopendir(fd);
 		if (!dir) {
 			close(fd);
-			return false;
+			return;
 		}
 		while (dirent const *e = readdir(dir))
 			add_platforms(fd, e->d_name, platforms);
 		closedir(dir);
-		return true;
+	}
+
+	bool is_directory(std::string const &path)
+	{
+		return Fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)).valid();
+	}
+
+	/*
+	 * A platform of 'asked' whose plug-in one of 'dirs' holds under the
+	 * name Qt gives its own, libqNAME.so, with NAME among its keys, in
+	 * 'platforms': then no other plug-in can change what is told, and a
+	 * start reads one file in place of them all
+	 */
+	bool asked_platform_found(std::vector<std::string> const &dirs, std::string_view asked,
+	                          std::vector<std::string> &platforms)
+	{
+		bool found = false;
+		for_each_qt_platform(asked, [&] (std::string_view name) {
+			/* a name is never a path here */
+			if (found || name.find('/') != std::string_view::npos)
+				return;
+			std::string const file = "libq" + std::string(name) + ".so";
+			for (std::string const &dir : dirs) {
+				Fd const fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+				std::vector<std::string> keys;
+				if (fd.valid())
+					add_platforms(fd.get(), file.c_str(), keys);
+				if (std::find(keys.begin(), keys.end(), name) != keys.end()) {
+					platforms = keys;
+					found = true;
+					return;
+				}
+			}
+		});
+		return found;
 	}
 
 	std::string_view value_of(C_string_list const &environ, std::string_view key)
@@ -79,6 +114,25 @@ namespace {
 			if (environ[i].size() > key.size() && environ[i].starts_with(key) && environ[i][key.size()] == '=')
 				return environ[i].substr(key.size() + 1);
 		return { };
+	}
+
+	/* Qt's own platform plug-ins' directory, 'own' (if any), and those the
+	 * environment makes Qt look in first */
+	std::vector<std::string> platform_dirs(std::string const &own, C_string_list const &environ)
+	{
+		std::vector<std::string> dirs;
+		if (!own.empty())
+			dirs.push_back(own);
+		if (std::string_view const given = value_of(environ, "QT_QPA_PLATFORM_PLUGIN_PATH"); !given.empty())
+			dirs.emplace_back(given);
+		std::string_view paths = value_of(environ, "QT_PLUGIN_PATH");
+		while (!paths.empty()) {
+			std::string_view const one = paths.substr(0, paths.find(':'));
+			if (!one.empty())
+				dirs.push_back(std::string(one) + "/platforms");
+			paths.remove_prefix(std::min(paths.size(), one.size() + 1));
+		}
+		return dirs;
 	}
 }
 
@@ -101,26 +155,20 @@ Qt_component component_qt(std::vector<std::string> const &objects, C_string_list
 		return qt;
 	/* where distributions put them, then where Qt's own installer does */
 	for (std::string const &dir : { lib_dir + "/qt" + series + "/plugins/platforms", lib_dir + "/../plugins/platforms" })
-		if (struct stat st; stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+		if (is_directory(dir)) {
 			qt.platforms_dir = dir;
 			break;
 		}
 	/* the platforms matter only to a platform asked for */
-	if (value_of(environ, "QT_QPA_PLATFORM").empty())
+	std::string_view const asked = value_of(environ, "QT_QPA_PLATFORM");
+	if (asked.empty())
 		return qt;
-	if (!qt.platforms_dir.empty() && !read_platforms(qt.platforms_dir, qt.platforms))
-		qt.platforms_dir.clear();
 
-	/* and where the environment makes Qt look first */
-	if (std::string_view const own = value_of(environ, "QT_QPA_PLATFORM_PLUGIN_PATH"); !own.empty())
-		read_platforms(std::string(own), qt.platforms);
-	std::string_view paths = value_of(environ, "QT_PLUGIN_PATH");
-	while (!paths.empty()) {
-		std::string_view const one = paths.substr(0, paths.find(':'));
-		if (!one.empty())
-			read_platforms(std::string(one) + "/platforms", qt.platforms);
-		paths.remove_prefix(std::min(paths.size(), one.size() + 1));
-	}
+	std::vector<std::string> const dirs = platform_dirs(qt.platforms_dir, environ);
+	if (asked_platform_found(dirs, asked, qt.platforms))
+		return qt;
+	for (std::string const &dir : dirs)
+		read_platforms(dir, qt.platforms);
 	std::sort(qt.platforms.begin(), qt.platforms.end());
 	qt.platforms.erase(std::unique(qt.platforms.begin(), qt.platforms.end()), qt.platforms.end());
 	return qt;
