@@ -107,12 +107,6 @@ TEST(Isolated_root, many_binds_fit_a_low_limit_on_open_files_which_the_component
 	EXPECT_EQ(a["open-files"], "256");
 }
 
-INSTANTIATE_TEST_SUITE_P(Users, Isolated_root, testing::Bool(),
-	[] (testing::TestParamInfo<bool> const &info) {
-		return std::string(info.param ? "unprivileged" : "root");
-	});
-
-
 /* the children of 'parent' */
 std::vector<pid_t> children_of(pid_t parent)
 {
@@ -124,76 +118,108 @@ std::vector<pid_t> children_of(pid_t parent)
 	return pids;
 }
 
-/* whether 'pid' or a process below it is bubblewrap held at the start of openat2 */
-bool in_openat2(pid_t pid)
+/* whether 'pid' or a process below it is the program 'comm' held at the start of the call 'number' */
+bool held_in(pid_t pid, std::string const &comm, long number)
 {
 	std::string const proc = "/proc/" + std::to_string(pid);
 	std::istringstream in(read_file(proc + "/syscall"));
-	long number = -1;
-	if (read_file(proc + "/comm") == "bwrap\n" && in >> number && number == SYS_openat2)
+	long at = -1;
+	if (read_file(proc + "/comm") == comm + "\n" && in >> at && at == number)
 		return true;
 	for (pid_t child : children_of(pid))
-		if (in_openat2(child))
+		if (held_in(child, comm, number))
 			return true;
 	return false;
 }
 
 /*
- * A --bind source whose path leads elsewhere by the time the isolated root
- * is made: the launcher opened the directory it checked, and that one is
- * what the component sees. bubblewrap, handed a descriptor, finds its
- * object again by the path the descriptor shows (and gives up when that
- * leads elsewhere); strace holds bubblewrap at its first openat2 while a
- * directory on that path is replaced.
+ * A --bind source whose path leads elsewhere once the launcher opened the
+ * directory it checked: that one is what the component sees, or, where
+ * the launcher runs unprivileged and must find it again in its user
+ * namespace, the start is refused. strace holds the process that makes
+ * the mounts while a directory on that path is replaced: bubblewrap,
+ * which, handed a descriptor, finds its object again by the path the
+ * descriptor shows (and gives up when that leads elsewhere), or the
+ * launcher's child as it enters its namespace.
  */
-TEST(Isolated_root, a_source_whose_path_leads_elsewhere_once_opened_is_not_what_the_component_sees)
+TEST_P(Isolated_root, a_source_whose_path_leads_elsewhere_once_opened_is_not_what_the_component_sees)
 {
 	SKIP_UNLESS_ISOLATION_RUNS();
-	if (geteuid() != 0)
-		GTEST_SKIP() << "the launcher makes the binds itself when it runs as root";
+	std::vector<std::string> prefix;
+	std::string why;
+	if (!user_prefix(GetParam(), { OMBREL_RUN, look_around }, prefix, why))
+		GTEST_SKIP() << why;
 	if (access("/usr/bin/strace", X_OK) != 0)
 		GTEST_SKIP() << "strace is not installed at /usr/bin/strace (Debian's package 'strace')";
 #ifdef VIREON_SANITIZE
 	GTEST_SKIP() << "the sanitized launcher's LeakSanitizer cannot run under the tracer that holds bubblewrap";
 #endif
+	bool const unprivileged = GetParam();
 
-	Scratch_dir const scratch("isolated-root-swap");
-	std::string const parent = scratch.path + "/parent", source = parent + "/source";
-	mkdir(parent.c_str(), 0755);
-	mkdir(source.c_str(), 0755);
-	std::ofstream(source + "/which") << "opened\n";
-	std::string const config = scratch.write("config.xml", requests({ "read:/srv/which" }));
-	std::string const out = scratch.path + "/out";
-	std::string const mounts_before = read_file("/proc/self/mountinfo");
+	struct { char const *call; long number; char const *comm; bool refused; } const cases[] = {
+		{ "openat2", SYS_openat2, "bwrap",      false },
+		{ "unshare", SYS_unshare, "ombrel-run", unprivileged },
+	};
+	for (auto const &c : cases) {
+		Scratch_dir const scratch("isolated-root-swap");
+		chmod(scratch.path.c_str(), 0755);
+		std::string const parent = scratch.path + "/parent", source = parent + "/source";
+		mkdir(parent.c_str(), 0755);
+		mkdir(source.c_str(), 0755);
+		std::ofstream(source + "/which") << "opened\n";
+		std::string const config = scratch.write("config.xml", requests({ "read:/srv/which" }));
+		std::string const out = scratch.path + "/out", err = scratch.path + "/err";
+		std::string const mounts_before = read_file("/proc/self/mountinfo");
 
-	pid_t const strace = fork();
-	ASSERT_GE(strace, 0);
-	if (strace == 0) {
-		if (!freopen(out.c_str(), "w", stdout))
-			_exit(99);
-		execl("/usr/bin/strace", "strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=openat2",
-		      "-e", "inject=openat2:delay_enter=2000000:when=1", OMBREL_RUN, "--isolate",
-		      "--bind", (source + ":/srv").c_str(), "--config", config.c_str(), look_around.c_str(),
-		      (char *)nullptr);
-		_exit(98);
+		pid_t const strace = fork();
+		ASSERT_GE(strace, 0);
+		if (strace == 0) {
+			if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
+				_exit(99);
+			std::vector<std::string> args = { "strace", "-f", "-qq", "-o", "/dev/null", "-e",
+			                                   std::string("trace=") + c.call, "-e",
+			                                   std::string("inject=") + c.call + ":delay_enter=1000000:when=1" };
+			args.insert(args.end(), prefix.begin(), prefix.end());
+			args.insert(args.end(), { OMBREL_RUN, "--isolate", "--bind", source + ":/srv", "--config", config,
+			                          look_around });
+			std::vector<char *> argv;
+			for (std::string &arg : args)
+				argv.push_back(arg.data());
+			argv.push_back(nullptr);
+			execv("/usr/bin/strace", argv.data());
+			_exit(98);
+		}
+		bool held = false;
+		for (int i = 0; i < 2000 && !held; i++) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(2));
+			held = held_in(strace, c.comm, c.number);
+		}
+		ASSERT_TRUE(held) << c.comm << " was not held in " << c.call;
+		ASSERT_EQ(rename(parent.c_str(), (scratch.path + "/moved").c_str()), 0);
+		mkdir(parent.c_str(), 0755);
+		mkdir(source.c_str(), 0755);
+		std::ofstream(source + "/which") << "put there later\n";
+		EXPECT_EQ(read_file("/proc/self/mountinfo"), mounts_before) << "the host's mount table changed";
+
+		int status = 0;
+		ASSERT_EQ(waitpid(strace, &status, 0), strace);
+		if (c.refused) {
+			EXPECT_EQ(WEXITSTATUS(status), 125) << c.call << ": " << read_file(out);
+			EXPECT_NE(read_file(err).find("is another file than the one opened: it was replaced meanwhile"),
+			          std::string::npos) << c.call << ": " << read_file(err);
+		}
+		else {
+			EXPECT_EQ(WEXITSTATUS(status), 0) << c.call << ": " << read_file(err);
+			EXPECT_EQ(answers(read_file(out))["read:/srv/which"], "opened") << c.call;
+		}
+		EXPECT_EQ(read_file("/proc/self/mountinfo"), mounts_before) << "the host's mount table changed";
 	}
-	bool held = false;
-	for (int i = 0; i < 2000 && !held; i++) {
-		std::this_thread::sleep_for(std::chrono::milliseconds(2));
-		held = in_openat2(strace);
-	}
-	ASSERT_TRUE(held) << "bubblewrap did not start";
-	ASSERT_EQ(rename(parent.c_str(), (scratch.path + "/moved").c_str()), 0);
-	mkdir(parent.c_str(), 0755);
-	mkdir(source.c_str(), 0755);
-	std::ofstream(source + "/which") << "put there later\n";
-	EXPECT_EQ(read_file("/proc/self/mountinfo"), mounts_before) << "the host's mount table changed";
-
-	int status = 0;
-	ASSERT_EQ(waitpid(strace, &status, 0), strace);
-	EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(out);
-	EXPECT_EQ(answers(read_file(out))["read:/srv/which"], "opened");
-	EXPECT_EQ(read_file("/proc/self/mountinfo"), mounts_before) << "the host's mount table changed";
 }
+
+INSTANTIATE_TEST_SUITE_P(Users, Isolated_root, testing::Bool(),
+	[] (testing::TestParamInfo<bool> const &info) {
+		return std::string(info.param ? "unprivileged" : "root");
+	});
+
 
 } // namespace

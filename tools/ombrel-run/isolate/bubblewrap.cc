@@ -330,26 +330,21 @@ namespace {
 	 */
 	int add_tree(std::vector<View_bind> const &view, Plan &plan)
 	{
-		try {
-			View_tree &tree = plan.tree.emplace(view.size() + 16);
-			tree.devices("/dev");
-			tree.directory("/proc");
-			tree.tmpfs("/tmp");
-			for (View_bind const &v : view) {
-				Fd const source = open_source(v, plan);
-				if (!source.valid())
-					return source_failure(v);
-				tree.bind(source, v.dst, v.read_only, "'" + v.src + "'");
-			}
-			tree.seal();
-		}
-		catch (Failure const &f) {
-			return failure("cannot make the isolated root: " + f.message);
+		View_tree &tree = plan.tree.emplace(view.size() + 16);
+		tree.devices("/dev");
+		tree.directory("/proc");
+		tree.tmpfs("/tmp");
+		for (View_bind const &v : view) {
+			Fd source = open_source(v, plan);
+			if (!source.valid())
+				return source_failure(v);
+			/* a shared object lies where it is shown: its source may be /proc/self/exe */
+			tree.bind(std::move(source), v.shared_object ? v.dst : v.src, v.dst, v.read_only);
 		}
 		/* by its path in the child's own mount namespace, which nothing else reaches: bubblewrap
 		 * binds no descriptor with devices allowed, and the devices of its /dev must work */
 		plan.add({ "--dev-bind", View_tree::attached_at, "/" });
-		if (part_mounts_proc) {
+		if (tree.privileged() && part_mounts_proc) {
 			plan.add({ "--cap-add", "CAP_SYS_ADMIN" });
 			return 0;
 		}
@@ -424,22 +419,20 @@ namespace {
 		return 0;
 	}
 
-	/* the child's message and errno when it could not start bubblewrap, told and waited for; else 0 */
+	/* the child's message when it could not start bubblewrap, told and waited for; else 0 */
 	int child_failure(Fd const &why_not, pid_t pid)
 	{
-		char said[256];
+		char said[1024];
 		size_t got = 0;
 		for (ssize_t n; got < sizeof(said) && (n = read(why_not.get(), said + got, sizeof(said) - got)) != 0; )
 			if (n > 0)
 				got += (size_t)n;
 			else if (errno != EINTR)
 				break;
-		if (got <= sizeof(int))
+		if (got == 0)
 			return 0;
-		int error;
-		memcpy(&error, said + got - sizeof(int), sizeof(int));
 		while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
-		return failure(std::string(said, got - sizeof(int)) + ": " + strerror(error));
+		return failure(std::string(said, got));
 	}
 
 	/* bubblewrap started with the plan, waited for: the component's status or the launcher's */
@@ -465,14 +458,18 @@ namespace {
 			return failure(std::string("cannot start bubblewrap: ") + strerror(errno));
 		if (pid == 0) {
 			plan.passed.let_through();
-			char const *failed = "cannot start bubblewrap";
-			int error = plan.tree ? plan.tree->attach(failed) : 0;
-			if (!error) {
+			std::string message;
+			try {
+				if (plan.tree)
+					plan.tree->make();
 				syscall(SYS_execveat, plan.report.on() ? plan.report.strace_fd() : bwrap.get(), "",
 				        argv.data(), envp, AT_EMPTY_PATH);
-				error = errno;
+				message = std::string("cannot start bubblewrap: ") + strerror(errno);
 			}
-			if (write(why[1], failed, strlen(failed)) < 0 || write(why[1], &error, sizeof(error)) < 0) { }
+			catch (Failure const &f) {
+				message = "cannot make the isolated root: " + f.message;
+			}
+			if (write(why[1], message.data(), message.size()) < 0) { }
 			_exit(EXIT_LAUNCHER_FAILED);
 		}
 		close(why[1]);

@@ -6,12 +6,14 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <ombrel-run/binds/failure.h>
 #include <ombrel-run/binds/mount_descriptors.h>
 #include <ombrel-run/binds/mount_objects.h>
+#include <ombrel-run/files/bubblewrap_path.h>
 #include <ombrel-run/isolate/view_tree.h>
 
 namespace {
@@ -53,6 +55,33 @@ namespace {
 		return was;
 	}
 
+	/* 'text' written to the file 'path', as a user namespace's maps are */
+	void write_file(char const *path, std::string const &text)
+	{
+		Fd const fd(open(path, O_WRONLY | O_CLOEXEC));
+		if (!fd.valid() || write(fd.get(), text.data(), text.size()) != (ssize_t)text.size())
+			fail(std::string("cannot write '") + path + "'");
+	}
+
+	/* the attributes of a bind's mount, as bubblewrap gives them */
+	unsigned bind_attributes(bool read_only)
+	{
+		return MOUNT_ATTR_NOSUID | MOUNT_ATTR_NODEV | (read_only ? MOUNT_ATTR_RDONLY : 0);
+	}
+
+	/* 'source' found again at 'path' in the namespace entered, refused unless it is the
+	 * object opened on the host, its mount copied */
+	Fd copy_found_again(Fd const &source, std::string const &path, bool read_only)
+	{
+		Fd const again(open(path.c_str(), O_PATH | O_CLOEXEC));
+		struct stat opened, found;
+		if (!again.valid() || fstat(again.get(), &found) != 0 || fstat(source.get(), &opened) != 0)
+			fail("cannot open '" + path + "' again");
+		if (found.st_dev != opened.st_dev || found.st_ino != opened.st_ino)
+			refuse("'" + path + "' is another file than the one opened: it was replaced meanwhile");
+		return copy_tree(again, "'" + path + "'", bind_attributes(read_only));
+	}
+
 	std::string parent_of(std::string const &path)
 	{
 		size_t const slash = path.rfind('/');
@@ -69,16 +98,24 @@ namespace {
 
 bool View_tree::possible()
 {
-	struct stat st;
-	return mount_calls_on_descriptors() && may_mount()
-	    && lstat(attached_at, &st) == 0 && S_ISDIR(st.st_mode);
+	struct stat tmp, bwrap;
+	return mount_calls_on_descriptors() && lstat(attached_at, &tmp) == 0 && S_ISDIR(tmp.st_mode)
+	    && (may_mount() || (stat(OMBREL_RUN_BWRAP, &bwrap) == 0 && !(bwrap.st_mode & S_ISUID)));
 }
 
 
-View_tree::View_tree(size_t entries) : _root(new_tmpfs("the isolated root")), _open_files(open_files(entries))
+View_tree::View_tree(size_t entries) : _privileged(may_mount()), _open_files(open_files(entries)) { }
+
+
+void View_tree::bind(Fd source, std::string const &path, std::string const &dst, bool read_only)
 {
-	_made.push_back({ "/", duplicate(_root) });
+	_steps.push_back({ Step::BIND, dst, std::move(source), path, read_only });
 }
+
+
+void View_tree::tmpfs(std::string const &dst)     { _steps.push_back({ Step::TMPFS, dst }); }
+void View_tree::directory(std::string const &dst) { _steps.push_back({ Step::DIRECTORY, dst }); }
+void View_tree::devices(std::string const &dst)   { _steps.push_back({ Step::DEVICES, dst }); }
 
 
 /* 'path' as a directory of the tree, the part not yet there made below the deepest that is */
@@ -116,38 +153,18 @@ Fd View_tree::_mount_point(std::string const &dst, bool directory)
 }
 
 
+/* the mount whose root 'tree' refers to mounted at 'dst'; a directory made in it then is made in it */
 void View_tree::_mount(Fd tree, std::string const &dst, bool directory)
 {
-	Fd onto = _mount_point(dst, directory);
+	move_tree(tree, _mount_point(dst, directory), "'" + dst + "' in the isolated root");
 	if (directory)
-		_made.push_back({ dst, duplicate(tree) });
-	_mounts.push_back({ std::move(tree), std::move(onto) });
+		_made.push_back({ dst, std::move(tree) });
 }
 
 
-void View_tree::bind(Fd const &source, std::string const &dst, bool read_only, std::string const &what)
-{
-	struct stat st;
-	if (fstat(source.get(), &st) != 0)
-		fail("cannot look at " + what);
-	Fd tree = copy_tree(source, what, MOUNT_ATTR_NOSUID | MOUNT_ATTR_NODEV | (read_only ? MOUNT_ATTR_RDONLY : 0));
-	Fd onto = _mount_point(dst, S_ISDIR(st.st_mode));
-	_mounts.push_back({ std::move(tree), std::move(onto) });
-}
-
-
-void View_tree::tmpfs(std::string const &dst)
+void View_tree::_devices(std::string const &dst)
 {
 	_mount(new_tmpfs("'" + dst + "' of the isolated root"), dst, true);
-}
-
-
-void View_tree::devices(std::string const &dst)
-{
-	_mount(new_tmpfs("'" + dst + "' of the isolated root"), dst, true);
-	Fd const host_dev(open("/dev", O_PATH | O_DIRECTORY | O_CLOEXEC));
-	if (!host_dev.valid())
-		fail("cannot open the host's '/dev'");
 	std::vector<std::pair<std::string, std::string>> devices;
 	for (char const *name : { "null", "zero", "full", "random", "urandom", "tty" })
 		devices.push_back({ std::string("/dev/") + name, dst + "/" + name });
@@ -176,39 +193,69 @@ void View_tree::devices(std::string const &dst)
 }
 
 
-void View_tree::directory(std::string const &dst)
+/* a mount namespace of its own, with a user namespace of the user's own uid where it needs one */
+void View_tree::_enter_namespace() const
 {
-	_directory(dst);
-}
-
-
-void View_tree::seal()
-{
-	make_read_only(_root, "the isolated root");
-}
-
-
-int View_tree::attach(char const *&failed) const
-{
-	failed = "cannot restore the limit on open files";
-	rlimit limit;
-	if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
-		return errno;
-	limit.rlim_cur = _open_files;
-	if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
-		return errno;
-	failed = "cannot make a mount namespace for the isolated root";
-	if (unshare(CLONE_NEWNS) != 0)
-		return errno;
-	failed = "cannot keep the isolated root's mounts from the host";
+	uid_t const uid = getuid();
+	gid_t const gid = getgid();
+	if (unshare(CLONE_NEWNS | (_privileged ? 0 : CLONE_NEWUSER)) != 0)
+		fail_with_hint("cannot make a mount namespace for the isolated root",
+		               _privileged ? "" : " (unprivileged user namespaces may be turned off here: "
+		                                  "run as root, or allow them)");
+	if (!_privileged) {
+		write_file("/proc/self/setgroups", "deny");
+		write_file("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
+		write_file("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
+	}
 	if (mount("none", "/", nullptr, MS_REC | MS_SLAVE, nullptr) != 0)
-		return errno;
-	failed = "cannot attach the isolated root";
-	if (move_mount(_root.get(), "", AT_FDCWD, attached_at, MOVE_MOUNT_F_EMPTY_PATH) != 0)
-		return errno;
-	failed = "cannot mount a bind in the isolated root";
-	for (Mount const &m : _mounts)
-		if (move_mount(m.tree.get(), "", m.onto.get(), "", MOVE_MOUNT_F_EMPTY_PATH | MOVE_MOUNT_T_EMPTY_PATH) != 0)
-			return errno;
-	return 0;
+		fail("cannot keep the isolated root's mounts from the host");
+}
+
+
+void View_tree::make()
+{
+	/*
+	 * Each source's mount copied: run as root from its descriptor, in the
+	 * host's namespace; else found again in the namespace entered, before
+	 * the tree covers /tmp there
+	 */
+	std::vector<Fd> copies(_steps.size());
+	auto copy_all = [&] {
+		for (size_t i = 0; i < _steps.size(); i++)
+			if (Step const &step = _steps[i]; step.kind == Step::BIND)
+				copies[i] = _privileged ? copy_tree(step.source, "'" + step.path + "'", bind_attributes(step.read_only))
+				                        : copy_found_again(step.source, step.path, step.read_only);
+	};
+	if (_privileged)
+		copy_all();
+	_enter_namespace();
+	if (!_privileged)
+		copy_all();
+
+	_root = new_tmpfs("the isolated root");
+	move_tree(_root, Fd(open(attached_at, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)),
+	          std::string("'") + attached_at + "'");
+	_made.push_back({ "/", duplicate(_root) });
+	for (size_t i = 0; i < _steps.size(); i++) {
+		Step const &step = _steps[i];
+		switch (step.kind) {
+		case Step::TMPFS:     _mount(new_tmpfs("'" + step.dst + "' of the isolated root"), step.dst, true); break;
+		case Step::DEVICES:   _devices(step.dst); break;
+		case Step::DIRECTORY: _directory(step.dst); break;
+		case Step::BIND:
+			struct stat st;
+			if (fstat(step.source.get(), &st) != 0)
+				fail("cannot look at '" + step.path + "'");
+			_mount(std::move(copies[i]), step.dst, S_ISDIR(st.st_mode));
+			break;
+		}
+	}
+	make_read_only(_root, "the isolated root");
+
+	/* bubblewrap and the component get the limit the launcher had */
+	rlimit limit;
+	if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+		limit.rlim_cur = _open_files;
+		setrlimit(RLIMIT_NOFILE, &limit);
+	}
 }

@@ -2,11 +2,16 @@
 
 /*
  * The isolated view's binds made by the launcher itself, where it may
- * mount: each source's mount copied from the descriptor opened on the
- * host, with the flags bubblewrap gives a bind (read-only where asked,
- * nosuid, nodev), onto its path in a tmpfs of the launcher's own; the
- * process that becomes bubblewrap attaches that one tree in a mount
+ * mount: each source's mount copied, with the flags bubblewrap gives a
+ * bind (read-only where asked, nosuid, nodev), onto its path in a tmpfs
+ * of the launcher's own, with the /dev and /tmp bubblewrap makes; the
+ * process that becomes bubblewrap makes that one tree, in a mount
  * namespace of its own, and bubblewrap binds it as the root.
+ *
+ * Run as root, each source's mount is copied from the descriptor opened
+ * on the host; otherwise the namespace comes with a user namespace of the
+ * user's own uid, in which each source is found again by its path and
+ * refused unless it is the object that descriptor holds.
  *
  * Two reasons not to hand bubblewrap each source: it finds a
  * descriptor's object again by the path the descriptor shows, and gives up
@@ -24,10 +29,13 @@ class View_tree
 {
 	private:
 
-		struct Mount
+		struct Step
 		{
-			Fd tree;   /* detached until attached */
-			Fd onto;   /* where in the tree */
+			enum Kind { BIND, TMPFS, DEVICES, DIRECTORY } kind;
+			std::string dst;
+			Fd          source { };     /* BIND: the object opened on the host */
+			std::string path { };       /* BIND: where the host shows it */
+			bool        read_only = true;
 		};
 
 		struct Directory
@@ -36,42 +44,49 @@ class View_tree
 			Fd          fd;
 		};
 
-		Fd                     _root;
+		std::vector<Step>      _steps { };
+		bool                   _privileged;
 		unsigned long          _open_files;     /* the soft limit the process had, restored for bubblewrap */
-		std::vector<Mount>     _mounts { };     /* attached in this order */
+		Fd                     _root { };
 		std::vector<Directory> _made { };       /* directories made, file systems' roots first */
 
 		Directory const &_directory(std::string const &path);
 		Fd _mount_point(std::string const &dst, bool directory);
 		void _mount(Fd tree, std::string const &dst, bool directory);
+		void _devices(std::string const &dst);
+		void _enter_namespace() const;
 
 	public:
 
-		/* the path at which bubblewrap finds the tree, in the namespace attach() makes, which
+		/* the path at which bubblewrap finds the tree, in the namespace make() enters, which
 		 * no other process reaches */
 		static constexpr char const *attached_at = "/tmp";
 
 		/*
-		 * Whether the launcher can make the tree: with CAP_SYS_ADMIN, the
-		 * kernel's mount calls on descriptors and a directory to attach it on
+		 * Whether the launcher can make the tree: the kernel's mount calls
+		 * on descriptors, a directory to attach it on, and CAP_SYS_ADMIN or
+		 * a bubblewrap that is not set-uid (which runs in a user namespace
+		 * of the user's as it does in one of its own)
 		 */
 		static bool possible();
 
+		/* whether the launcher runs with CAP_SYS_ADMIN: the tree is then made from descriptors */
+		bool privileged() const { return _privileged; }
+
 		/*
-		 * An empty, read-only root until sealed, for about 'entries'
-		 * entries: each holds two descriptors until attached, so the limit
-		 * on open files is raised as far as that needs and the hard limit
-		 * allows. Throws Failure (binds/failure.h).
+		 * A tree of about 'entries' entries: each holds a descriptor until
+		 * bubblewrap starts, so the limit on open files is raised as far as
+		 * that needs and the hard limit allows
 		 */
 		explicit View_tree(size_t entries);
 
-		/* the tree of 'source' at 'dst' */
-		void bind(Fd const &source, std::string const &dst, bool read_only, std::string const &what);
+		/* the tree of 'source', which the host shows at 'path', at 'dst' */
+		void bind(Fd source, std::string const &path, std::string const &dst, bool read_only);
 
 		/* a private, empty tmpfs at 'dst' */
 		void tmpfs(std::string const &dst);
 
-		/* an empty directory at 'dst', for the part inside to mount on */
+		/* an empty directory at 'dst', to mount on */
 		void directory(std::string const &dst);
 
 		/*
@@ -82,15 +97,11 @@ class View_tree
 		 */
 		void devices(std::string const &dst);
 
-		/* the root made read-only, once everything is made in it */
-		void seal();
-
 		/*
-		 * In the child that becomes bubblewrap: a mount namespace of its
-		 * own, in which the host's mounts reach it and nothing made
-		 * reaches the host, with the tree attached at 'attached_at';
-		 * 0, or the errno of the step named by 'failed'
+		 * In the child that becomes bubblewrap: the namespace entered, in
+		 * which the host's mounts reach it and nothing made reaches the
+		 * host, the tree made in it at 'attached_at' and made read-only.
+		 * Throws Failure (binds/failure.h).
 		 */
-		int attach(char const *&failed) const;
-
+		void make();
 };
