@@ -8,13 +8,7 @@
 set -euo pipefail
 
 runs=${1:-200}
-command -v hyperfine > /dev/null || { echo "isolate_start.sh: needs hyperfine (apt-get install hyperfine)" >&2; exit 1; }
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-bench
-out=$build/results
-mkdir -p "$out"
-
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIREON_BENCH=ON -DVIREON_TESTS=OFF > /dev/null
+source "$(dirname "$0")/hyperfine_build.sh"
 cmake --build "$build" -j "$(nproc)" --target hello ombrel-run > /dev/null
 
 launcher=$build/bin/ombrel-run

@@ -11,13 +11,7 @@
 set -euo pipefail
 
 runs=${1:-60}
-command -v hyperfine > /dev/null || { echo "view_cost.sh: needs hyperfine (apt-get install hyperfine)" >&2; exit 1; }
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-bench
-out=$build/results
-mkdir -p "$out"
-
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIREON_BENCH=ON -DVIREON_TESTS=OFF > /dev/null
+source "$(dirname "$0")/hyperfine_build.sh"
 cmake --build "$build" -j 8 > /dev/null
 [[ -e $build/bench/qt/bench_qt_quick.lib.so ]] || { echo "view_cost.sh: bench/qt was not built (Qt Widgets and Quick missing?)" >&2; exit 1; }
 

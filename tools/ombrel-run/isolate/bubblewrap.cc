@@ -435,6 +435,26 @@ namespace {
 		return failure(std::string(said, got));
 	}
 
+	/* in the child: the tree made, bubblewrap started; else why not, on 'why' */
+	[[noreturn]] void become_bubblewrap(Fd const &bwrap, Plan &plan, std::vector<char *> &argv, int why)
+	{
+		char *const envp[] = { nullptr };
+		plan.passed.let_through();
+		std::string message;
+		try {
+			if (plan.tree)
+				plan.tree->make();
+			syscall(SYS_execveat, plan.report.on() ? plan.report.strace_fd() : bwrap.get(), "",
+			        argv.data(), envp, AT_EMPTY_PATH);
+			message = std::string("cannot start bubblewrap: ") + strerror(errno);
+		}
+		catch (Failure const &f) {
+			message = "cannot make the isolated root: " + f.message;
+		}
+		if (write(why, message.data(), message.size()) < 0) { }
+		_exit(EXIT_LAUNCHER_FAILED);
+	}
+
 	/* bubblewrap started with the plan, waited for: the component's status or the launcher's */
 	int start(Fd const &bwrap, Plan &plan)
 	{
@@ -444,7 +464,6 @@ namespace {
 		for (std::string &a : plan.args)
 			argv.push_back(a.data());
 		argv.push_back(nullptr);
-		char *const envp[] = { nullptr };
 
 		/* why the child could not start bubblewrap, if it could not: nothing once it does */
 		int why[2];
@@ -456,22 +475,8 @@ namespace {
 		pid_t const pid = fork();
 		if (pid < 0)
 			return failure(std::string("cannot start bubblewrap: ") + strerror(errno));
-		if (pid == 0) {
-			plan.passed.let_through();
-			std::string message;
-			try {
-				if (plan.tree)
-					plan.tree->make();
-				syscall(SYS_execveat, plan.report.on() ? plan.report.strace_fd() : bwrap.get(), "",
-				        argv.data(), envp, AT_EMPTY_PATH);
-				message = std::string("cannot start bubblewrap: ") + strerror(errno);
-			}
-			catch (Failure const &f) {
-				message = "cannot make the isolated root: " + f.message;
-			}
-			if (write(why[1], message.data(), message.size()) < 0) { }
-			_exit(EXIT_LAUNCHER_FAILED);
-		}
+		if (pid == 0)
+			become_bubblewrap(bwrap, plan, argv, why[1]);
 		close(why[1]);
 		plan.passed.close_all();
 		/* bubblewrap finds a descriptor it binds again by /proc/self/fd, which a chroot's lacks */
