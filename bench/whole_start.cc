@@ -262,8 +262,13 @@ int main(int argc, char **argv)
 			launchers.earlier = argv[1] + 10;
 		else if (!strcmp(argv[1], "--isolate"))
 			launchers.isolate = true;
-		else if (!strncmp(argv[1], "--program=", 10) && program_named(argv[1] + 10))
+		else if (!strncmp(argv[1], "--program=", 10)) {
 			program = program_named(argv[1] + 10);
+			if (!program) {
+				fprintf(stderr, "whole_start: no program '%s' (whole_start --programs lists them)\n", argv[1] + 10);
+				return 2;
+			}
+		}
 		else if (!strcmp(argv[1], "--programs")) {
 			for (Program const &p : programs)
 				printf("%s\n", p.name);
