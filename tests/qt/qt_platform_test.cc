@@ -141,6 +141,7 @@ TEST(Qt_platform, an_isolated_view_without_the_plug_ins_is_told_with_the_option_
 		{ { "--isolate", "--ro-bind", plugins + ":" + plugins },             on_x11,    false },
 		{ { "--isolate", "--ro-bind", "/usr/share/fonts:/usr/share/fonts" }, offscreen, true },
 		{ { },                                                               offscreen, false },
+		{ { "--isolate", "--strict", "--accept", "isolated-qt" },            offscreen, false },
 	};
 	for (auto const &c : cases) {
 		std::vector<std::string> args = { OMBREL_RUN, "--check" };

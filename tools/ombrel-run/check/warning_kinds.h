@@ -47,6 +47,7 @@ inline constexpr Warning_kind warning_kinds[] = {
 	{ "qt-variable",           "a Qt variable misspelt or in a syntax Qt does not read" },
 	{ "qt-display",            "Qt's GUI module with no display in the environment" },
 	{ "qt-platform",           "a QT_QPA_PLATFORM no plug-in of the component's Qt provides" },
+	{ "isolated-qt",           "a GUI component isolated with none of its Qt's plug-ins in view" },
 };
 
 inline bool is_warning_kind(std::string_view name)
