@@ -143,7 +143,7 @@ void expect_glance_agrees(char const *text, size_t size, Check_report const &rep
 {
 	for (C_string_list const *strings : { &report.argv, &report.environ })
 		for (size_t i = 0; i < strings->size(); i++)
-			if (draws_no_warning((*strings)[i])) {
+			if (draws_no_warning((*strings)[i], strings == &report.environ)) {
 				Check_report told;
 				Warnings w(told, text, size, 0);
 				Locator locator(text, size);

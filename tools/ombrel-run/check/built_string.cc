@@ -172,7 +172,7 @@ namespace {
 #endif
 
 	/* the meaning, and where the glance is not sure */
-	__attribute__((noinline)) bool draws_no_warning_by_table(std::string_view entry)
+	__attribute__((noinline)) bool draws_no_warning_by_table(std::string_view entry, bool environment)
 	{
 		/* none of the bytes the checks look for: whitespace and control codes,
 		 * '&', '$', '~', '%', a single quote, a backslash, none outside
@@ -199,19 +199,21 @@ namespace {
 			return true;
 
 		/* read as an argument or as an environment entry: a space neither in a
-		 * key nor at a value's ends */
+		 * key nor at a value's ends; an environment entry without '=' (a NUL
+		 * in its key ended it) is a key alone */
 		size_t const equals = entry.find('=');
+		if (equals == std::string_view::npos)
+			return entry.front() != ' ' && entry.front() != '-' && entry.back() != ' ' && !environment;
 		return entry.front() != ' ' && entry.front() != '-' && entry.back() != ' '
-		    && (equals == std::string_view::npos
-		        || (entry.substr(0, equals).find(' ') == std::string_view::npos
-		            && equals + 1 < entry.size() && entry[equals + 1] != ' '));
+		    && entry.substr(0, equals).find(' ') == std::string_view::npos
+		    && equals + 1 < entry.size() && entry[equals + 1] != ' ';
 	}
 }
 
 
-bool draws_no_warning(std::string_view entry)
+bool draws_no_warning(std::string_view entry, bool environment)
 {
-	return quiet_at_a_glance(entry) || draws_no_warning_by_table(entry);
+	return quiet_at_a_glance(entry) || draws_no_warning_by_table(entry, environment);
 }
 
 

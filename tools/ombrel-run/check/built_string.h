@@ -53,13 +53,14 @@ void tell_built_string(Warnings &w, String_slot const &slot, std::string_view en
 void tell_program_name(Warnings &w, String_slot const &slot, std::string_view value);
 
 /*
- * Whether 'tell_built_string' tells nothing of 'entry', seen at a glance:
- * printable ASCII without '&', '$', '~', '%', a single quote or a
- * backslash, and without whitespace but spaces inside a value that is no
- * option, as nearly every string is. The checks themselves are the meaning, this spares them;
- * the check fuzzer holds the two to each other.
+ * Whether 'tell_built_string' tells nothing of 'entry', an environment
+ * entry where 'environment' says so, seen at a glance: printable ASCII
+ * without '&', '$', '~', '%', a single quote or a backslash, and without
+ * whitespace but spaces inside a value that is no option, as nearly every
+ * string is. The checks themselves are the meaning, this spares them; the
+ * check fuzzer holds the two to each other.
  */
-bool draws_no_warning(std::string_view entry);
+bool draws_no_warning(std::string_view entry, bool environment);
 
 /* well-formed UTF-8: no stray continuation byte, no overlong form, no
  * surrogate, nothing above U+10FFFF */

@@ -96,7 +96,7 @@ namespace {
 		for (size_t i = configured; i < environ.size(); i++) {
 			String_slot const slot { Node_slot::ENVP, i, nullptr, locator, true };
 			std::string_view const entry = environ[i], key = Keys::key_of(entry);
-			if (!draws_no_warning(entry))
+			if (!draws_no_warning(entry, true))
 				tell_built_string(w, slot, entry, true, not_utf8);
 			tell_code_loading_variable(w, slot, key, false);
 			tell_qt_variable(w, slot, entry, key);
@@ -151,7 +151,7 @@ void check_strings(Warnings &w, Sub_node_list const &nodes, C_string_list const 
 		std::string_view const entry = strings[n.index];
 		if (arg && n.index == 0)
 			tell_program_name(w, slot, entry);
-		if (!draws_no_warning(entry))
+		if (!draws_no_warning(entry, !arg))
 			tell_built_string(w, slot, entry, !arg, not_utf8);
 		if (arg)
 			continue;
