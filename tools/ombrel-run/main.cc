@@ -56,7 +56,7 @@ namespace {
 		bool bound = false;
 		for (Bind const &b : options.binds) {
 			std::string const src = resolved(b.src);
-			bound |= !plugins.empty() && (plugins == src || is_below(plugins, src));
+			bound |= !plugins.empty() && is_at_or_below(plugins, src);
 		}
 		qt.view_without_qt = options.isolate && !options.qt_view && !bound;
 		return qt;

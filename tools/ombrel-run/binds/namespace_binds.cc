@@ -22,43 +22,6 @@ namespace {
 			fail(std::string("cannot write ") + path);
 	}
 
-	void enter_namespace()
-	{
-		uid_t const uid = geteuid();
-		gid_t const gid = getegid();
-
-		if (uid == 0) {
-			if (unshare(CLONE_NEWNS) != 0)
-				fail_with_hint("cannot create a mount namespace",
-				               errno == EPERM ? " (the launcher lacks CAP_SYS_ADMIN, as in a container "
-				                                "that does not grant it)" : "");
-		} else {
-			if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-				fail_with_hint("cannot create a user and mount namespace",
-				               errno == EINVAL ? " (the process runs more than one thread: a static "
-				                                 "constructor of the component or of a library it "
-				                                 "needs started one)"
-				             : errno == ENOSPC ? " (the system's limit on user namespaces, "
-				                                 "/proc/sys/user/max_user_namespaces, is reached)"
-				             : errno == EPERM  ? " (are unprivileged user namespaces allowed on this "
-				                                 "system? none can be made in a chroot, nor in a user "
-				                                 "namespace without a mapping for the user)"
-				             : "");
-
-			/* the component keeps its own user and group inside */
-			write_file("/proc/self/setgroups", "deny");
-			write_file("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
-			write_file("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
-		}
-
-		/* nothing done in here may reach the host's mounts (the type, which the kernel
-		 * ignores here, given all the same for memcheck, which checks it) */
-		if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0)
-			fail_with_hint("cannot make the mounts private",
-			               errno == EINVAL ? " (the root directory is not a mount point, as in a "
-			                                 "chroot: make the chroot's directory a mount point, "
-			                                 "with 'mount --bind DIR DIR', before entering it)" : "");
-	}
 
 	/* the component needs none of the user namespace's capabilities */
 	void drop_capabilities()
@@ -68,6 +31,45 @@ namespace {
 		if (syscall(SYS_capset, &header, data) != 0)
 			fail("cannot drop the capabilities of the namespace");
 	}
+}
+
+
+void enter_private_mount_namespace(bool with_user_namespace)
+{
+	uid_t const uid = geteuid();
+	gid_t const gid = getegid();
+
+	if (!with_user_namespace) {
+		if (unshare(CLONE_NEWNS) != 0)
+			fail_with_hint("cannot create a mount namespace",
+			               errno == EPERM ? " (the launcher lacks CAP_SYS_ADMIN, as in a container "
+			                                "that does not grant it)" : "");
+	} else {
+		if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+			fail_with_hint("cannot create a user and mount namespace",
+			               errno == EINVAL ? " (the process runs more than one thread: a static "
+			                                 "constructor of the component or of a library it "
+			                                 "needs started one)"
+			             : errno == ENOSPC ? " (the system's limit on user namespaces, "
+			                                 "/proc/sys/user/max_user_namespaces, is reached)"
+			             : errno == EPERM  ? " (are unprivileged user namespaces allowed on this "
+			                                 "system? none can be made in a chroot, nor in a user "
+			                                 "namespace without a mapping for the user)"
+			             : "");
+
+		/* the component keeps its own user and group inside */
+		write_file("/proc/self/setgroups", "deny");
+		write_file("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
+		write_file("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
+	}
+
+	/* nothing done in here may reach the host's mounts (the type, which the kernel
+	 * ignores here, given all the same for memcheck, which checks it) */
+	if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0)
+		fail_with_hint("cannot make the mounts private",
+		               errno == EINVAL ? " (the root directory is not a mount point, as in a "
+		                                 "chroot: make the chroot's directory a mount point, "
+		                                 "with 'mount --bind DIR DIR', before entering it)" : "");
 }
 
 
@@ -83,7 +85,7 @@ bool enter_namespace_with_binds(std::vector<Bind> const &binds, std::string &err
 	bool const was_root = (geteuid() == 0);
 
 	try {
-		enter_namespace();
+		enter_private_mount_namespace(geteuid() != 0);
 
 		/* each source opened once, before any mount can change what its path shows */
 		std::vector<Fd> sources;

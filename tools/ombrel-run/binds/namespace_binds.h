@@ -19,5 +19,13 @@
 
 #include <ombrel-run/command_line/bind_option.h>
 
+/*
+ * A mount namespace of the process's own, with a user namespace that maps
+ * its user and group to themselves where asked (a process without
+ * CAP_SYS_ADMIN needs one), all its mounts made private so that nothing
+ * done in it reaches the host's. Throws Failure (failure.h).
+ */
+void enter_private_mount_namespace(bool with_user_namespace);
+
 /* false and 'error' when the namespace or a bind cannot be made */
 bool enter_namespace_with_binds(std::vector<Bind> const &binds, std::string &error);

@@ -18,5 +18,8 @@ std::string joined_path(std::vector<std::string> const &components);
 /* whether 'path' lies below the directory 'dir' (not at it), both clean and absolute */
 bool is_below(std::string_view path, std::string_view dir);
 
+/* whether 'path' is the directory 'dir' or lies below it, both clean and absolute */
+inline bool is_at_or_below(std::string_view path, std::string_view dir) { return path == dir || is_below(path, dir); }
+
 /* the directory of 'path' ("." for a bare name, "/" at the root) and its last part */
 void split_last(std::string const &path, std::string &dir, std::string &name);

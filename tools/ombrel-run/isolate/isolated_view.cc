@@ -1,3 +1,4 @@
+#include <ombrel-run/files/paths.h>
 #include <ombrel-run/isolate/isolated_view.h>
 
 Fixed_entry const fixed_entries[3] = {
@@ -16,20 +17,6 @@ char const *const read_only_in_proc[12] = { "sys", "sysrq-trigger", "irq", "bus"
 
 namespace {
 
-	/* whether 'path' is 'dir' or lies below it */
-	bool at_or_below(std::string const &path, std::string const &dir)
-	{
-		if (dir == "/")
-			return true;
-		return path.compare(0, dir.size(), dir) == 0
-		    && (path.size() == dir.size() || path[dir.size()] == '/');
-	}
-
-	bool below(std::string const &path, std::string const &dir)
-	{
-		return path != dir && at_or_below(path, dir);
-	}
-
 	/* the links the fixed /dev holds */
 	char const *const dev_links[] = { "/dev/fd", "/dev/stdin", "/dev/stdout", "/dev/stderr",
 	                                  "/dev/core", "/dev/ptmx" };
@@ -43,25 +30,25 @@ bool plan_view(std::vector<Bind> const &binds, std::vector<View_bind> const &sha
 
 	for (Bind const &b : binds) {
 		std::string const where = "--bind destination '" + b.dst + "'";
-		if (at_or_below(b.dst, "/proc")) {
+		if (is_at_or_below(b.dst, "/proc")) {
 			error = where + " lies under /proc, where nothing can be bound";
 			return false;
 		}
 		for (char const *link : dev_links)
-			if (at_or_below(b.dst, link)) {
+			if (is_at_or_below(b.dst, link)) {
 				error = where + ": '" + link + "' is a symbolic link in the isolated /dev; "
 				        "give the path without links";
 				return false;
 			}
 		for (Bind const &other : binds)
-			if (below(b.dst, other.dst)) {
+			if (is_below(b.dst, other.dst)) {
 				error = where + " lies inside the bind at '" + other.dst + "': under --isolate "
 				        "binds do not nest, since bubblewrap would resolve the destination "
 				        "again in a host directory; bind each directory at a place of its own";
 				return false;
 			}
 		for (View_bind const &object : shared_objects)
-			if (below(b.dst, object.dst)) {
+			if (is_below(b.dst, object.dst)) {
 				error = where + ": '" + object.dst + "' is not a directory (a shared object the "
 				        "component starts with is there)";
 				return false;
@@ -71,13 +58,13 @@ bool plan_view(std::vector<Bind> const &binds, std::vector<View_bind> const &sha
 	for (View_bind const &object : shared_objects) {
 		bool shown_by_a_bind = false;
 		for (Bind const &b : binds)
-			shown_by_a_bind |= at_or_below(object.dst, b.dst);
+			shown_by_a_bind |= is_at_or_below(object.dst, b.dst);
 		bool made = false;
 		for (View_bind const &v : view)
 			made |= v.dst == object.dst;
 		if (shown_by_a_bind || made)
 			continue;
-		if (at_or_below(object.dst, "/proc") || at_or_below(object.dst, "/dev")) {
+		if (is_at_or_below(object.dst, "/proc") || is_at_or_below(object.dst, "/dev")) {
 			error = "under --isolate, '" + object.dst + "' cannot be shown at its path: it lies "
 			        "under /proc or /dev; give its path on the host";
 			return false;

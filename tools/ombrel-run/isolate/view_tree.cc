@@ -2,7 +2,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,7 +12,9 @@
 #include <ombrel-run/binds/failure.h>
 #include <ombrel-run/binds/mount_descriptors.h>
 #include <ombrel-run/binds/mount_objects.h>
+#include <ombrel-run/binds/namespace_binds.h>
 #include <ombrel-run/files/bubblewrap_path.h>
+#include <ombrel-run/files/paths.h>
 #include <ombrel-run/isolate/view_tree.h>
 
 namespace {
@@ -55,14 +56,6 @@ namespace {
 		return was;
 	}
 
-	/* 'text' written to the file 'path', as a user namespace's maps are */
-	void write_file(char const *path, std::string const &text)
-	{
-		Fd const fd(open(path, O_WRONLY | O_CLOEXEC));
-		if (!fd.valid() || write(fd.get(), text.data(), text.size()) != (ssize_t)text.size())
-			fail(std::string("cannot write '") + path + "'");
-	}
-
 	/* the attributes of a bind's mount, as bubblewrap gives them */
 	unsigned bind_attributes(bool read_only)
 	{
@@ -80,18 +73,6 @@ namespace {
 		if (found.st_dev != opened.st_dev || found.st_ino != opened.st_ino)
 			refuse("'" + path + "' is another file than the one opened: it was replaced meanwhile");
 		return copy_tree(again, "'" + path + "'", bind_attributes(read_only));
-	}
-
-	std::string parent_of(std::string const &path)
-	{
-		size_t const slash = path.rfind('/');
-		return slash == 0 ? "/" : path.substr(0, slash);
-	}
-
-	bool at_or_below(std::string const &path, std::string const &dir)
-	{
-		return dir == "/" || (path.compare(0, dir.size(), dir) == 0
-		                      && (path.size() == dir.size() || path[dir.size()] == '/'));
 	}
 }
 
@@ -123,7 +104,7 @@ View_tree::Directory const &View_tree::_directory(std::string const &path)
 {
 	size_t deepest = 0;
 	for (size_t i = 0; i < _made.size(); i++)
-		if (at_or_below(path, _made[i].path) && _made[i].path.size() >= _made[deepest].path.size())
+		if (is_at_or_below(path, _made[i].path) && _made[i].path.size() >= _made[deepest].path.size())
 			deepest = i;
 	while (_made[deepest].path != path) {
 		std::string const &at = _made[deepest].path;
@@ -147,9 +128,9 @@ Fd View_tree::_mount_point(std::string const &dst, bool directory)
 				refuse("'" + dst + "' is a directory in the isolated root: a file cannot be bound there");
 			return duplicate(d.fd);
 		}
-	Directory const &parent = _directory(parent_of(dst));
-	return make_mount_point(parent.fd, dst.substr(dst.rfind('/') + 1), directory,
-	                        "'" + dst + "' in the isolated root");
+	std::string dir, name;
+	split_last(dst, dir, name);
+	return make_mount_point(_directory(dir).fd, name, directory, "'" + dst + "' in the isolated root");
 }
 
 
@@ -193,25 +174,6 @@ void View_tree::_devices(std::string const &dst)
 }
 
 
-/* a mount namespace of its own, with a user namespace of the user's own uid where it needs one */
-void View_tree::_enter_namespace() const
-{
-	uid_t const uid = getuid();
-	gid_t const gid = getgid();
-	if (unshare(CLONE_NEWNS | (_privileged ? 0 : CLONE_NEWUSER)) != 0)
-		fail_with_hint("cannot make a mount namespace for the isolated root",
-		               _privileged ? "" : " (unprivileged user namespaces may be turned off here: "
-		                                  "run as root, or allow them)");
-	if (!_privileged) {
-		write_file("/proc/self/setgroups", "deny");
-		write_file("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
-		write_file("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
-	}
-	if (mount("none", "/", nullptr, MS_REC | MS_SLAVE, nullptr) != 0)
-		fail("cannot keep the isolated root's mounts from the host");
-}
-
-
 void View_tree::make()
 {
 	/*
@@ -228,7 +190,7 @@ void View_tree::make()
 	};
 	if (_privileged)
 		copy_all();
-	_enter_namespace();
+	enter_private_mount_namespace(!_privileged);
 	if (!_privileged)
 		copy_all();
 

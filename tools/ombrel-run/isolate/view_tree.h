@@ -54,7 +54,6 @@ class View_tree
 		Fd _mount_point(std::string const &dst, bool directory);
 		void _mount(Fd tree, std::string const &dst, bool directory);
 		void _devices(std::string const &dst);
-		void _enter_namespace() const;
 
 	public:
 
@@ -98,9 +97,9 @@ class View_tree
 		void devices(std::string const &dst);
 
 		/*
-		 * In the child that becomes bubblewrap: the namespace entered, in
-		 * which the host's mounts reach it and nothing made reaches the
-		 * host, the tree made in it at 'attached_at' and made read-only.
+		 * In the child that becomes bubblewrap: a private mount namespace
+		 * entered (namespace_binds.h), the tree made in it at
+		 * 'attached_at' and made read-only.
 		 * Throws Failure (binds/failure.h).
 		 */
 		void make();
